@@ -41,6 +41,24 @@ public:
     virtual void incrementTransmitedBulkReqCounter() = 0;
     virtual void clearTransmitedBulkCounter() = 0;
     virtual void clearTransmitedBulkReqCounter() = 0;
+    // A dump request went into the queue (counted like any), and later went
+    // out: `kindMid` 0x60 asks for a stored template, 0x6F for an edit
+    // buffer. Only that template's own dump answers a request on its way, so
+    // a dump the musician sends from the keyboard meanwhile cannot stand in
+    // for it. A receive side that cannot tell dumps apart only counts.
+    virtual void expectBulkAnswer(unsigned char kindMid, int templateIndex)
+    {
+        (void)kindMid;
+        (void)templateIndex;
+        incrementTransmitedBulkReqCounter();
+    }
+    virtual void bulkRequestSent(unsigned char kindMid, int templateIndex)
+    {
+        (void)kindMid;
+        (void)templateIndex;
+    }
+    // Template dumps sent and not yet acknowledged.
+    virtual int unacknowledgedBulkDumps() { return 0; }
 };
 
 // The route manager together with the makers of route objects. The memory API

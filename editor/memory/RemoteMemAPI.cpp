@@ -144,6 +144,9 @@ QStringList RemoteMemAPI::getOutputPortList()
 bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
 {
     Locker lock(m_memoryLock);
+    const int previousTemplate = address.isCurrentTemplateNumAdr() && m_memory.isValidBankIndex(address.bank())
+        ? int(m_memory.getParam(address).getCurrentValue())
+        : -1;
     bool changed = m_memory.setParam(address, value);
     if (address.isCurrentTemplateNumAdr() && m_templateSelectHeld.exchange(false) && !changed) {
         // A held select repeats the present number; a number the memory
@@ -166,6 +169,9 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
         && address.isStoredBankParamAdr() && !address.isBankEditFlagAdr()) {
         if (address.isCurrentTemplateNumAdr()) {
             PlainLocker pending(m_pendingMutex);
+            // Until the keyboard confirms, it stays on the template it showed.
+            if (m_pendingTemplateSelects.isEmpty())
+                m_keyboardTemplate = previousTemplate;
             m_pendingTemplateSelects.append(int(value));
         }
         m_encoder->enqueueParamChange(address, int(value));
@@ -647,6 +653,26 @@ void RemoteMemAPI::incrementTransmitedBulkReqCounter()
         m_decoder->incrementTransmitedBulkReqCounter();
 }
 
+void RemoteMemAPI::expectBulkAnswer(unsigned char kindMid, int templ)
+{
+    PlainLocker lock(m_linkMutex);
+    if (m_decoder)
+        m_decoder->expectBulkAnswer(kindMid, templ);
+}
+
+void RemoteMemAPI::bulkRequestSent(unsigned char kindMid, int templ)
+{
+    PlainLocker lock(m_linkMutex);
+    if (m_decoder)
+        m_decoder->bulkRequestSent(kindMid, templ);
+}
+
+int RemoteMemAPI::unacknowledgedBulkDumps()
+{
+    PlainLocker lock(m_linkMutex);
+    return m_decoder ? m_decoder->unacknowledgedBulkDumps() : 0;
+}
+
 void RemoteMemAPI::clearTransmitedBulkCounter()
 {
     PlainLocker lock(m_linkMutex);
@@ -676,11 +702,23 @@ bool RemoteMemAPI::isTemplateSelectHeld()
 bool RemoteMemAPI::takeEchoOfTemplateSelect(int reportedNumber)
 {
     PlainLocker lock(m_pendingMutex);
+    // Echo or not, the keyboard has just said where it is.
+    m_keyboardTemplate = reportedNumber;
     if (m_pendingTemplateSelects.isEmpty() || m_pendingTemplateSelects.first() != reportedNumber)
         return false;
     m_pendingTemplateSelects.removeFirst();
     m_templateSelectHeld = false;
     return true;
+}
+
+int RemoteMemAPI::keyboardTemplateNumber()
+{
+    {
+        PlainLocker lock(m_pendingMutex);
+        if (!m_pendingTemplateSelects.isEmpty() && m_keyboardTemplate >= 0)
+            return m_keyboardTemplate;
+    }
+    return int(getParam(ParamAddress(0, ParamAddress::TemplateCurrentTemplateNumber, -1, -1)).getCurrentValue());
 }
 
 QList<int> RemoteMemAPI::pendingTemplateSelects()

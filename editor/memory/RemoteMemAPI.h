@@ -115,6 +115,9 @@ public:
     bool getBulkRecieveEnableFlag();
     void incrementTransmitedBulkCounter();
     void incrementTransmitedBulkReqCounter();
+    void expectBulkAnswer(unsigned char kindMid, int templ);
+    void bulkRequestSent(unsigned char kindMid, int templ);
+    int unacknowledgedBulkDumps();
     void clearTransmitedBulkCounter();
     void clearTransmitedBulkReqCounter();
 
@@ -127,6 +130,10 @@ public:
     // pending selection; false when the number must be written as received.
     bool takeEchoOfTemplateSelect(int reportedNumber);
     QList<int> pendingTemplateSelects();
+    // The template the keyboard itself shows: bank 0's current template,
+    // except while a selection of ours is still unconfirmed, when the keyboard
+    // is still where it last said it was.
+    int keyboardTemplateNumber();
 
     void setBulkReceivePending(bool pending) { m_bulkReceivePending = pending; }
     bool isBulkReceivePending() const { return m_bulkReceivePending; }
@@ -187,6 +194,7 @@ private:
     std::mutex m_linkMutex;
     std::mutex m_pendingMutex;
     QList<int> m_pendingTemplateSelects;
+    int m_keyboardTemplate = -1; // under m_pendingMutex
     std::mutex m_denyMutex;
     int m_denyRaiseCount = 0;
     std::atomic<bool> m_templateSelectHeld{false};

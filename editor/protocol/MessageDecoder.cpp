@@ -192,17 +192,23 @@ bool MessageDecoder::setParamToMemoryFromBulk(const ParamAddress& address, const
 
 bool MessageDecoder::decodeBulkFooter(const unsigned char* m, std::size_t n)
 {
-    Q_UNUSED(m);
-    Q_UNUSED(n);
-    const bool whole = isOpenDumpWhole();
+    // The footer names its own dump; a header for another template means
+    // the blocks in between belong to neither.
+    const int bank = n > kOffBulkAM && m[kOffBulkAM] == kMidEditBufferBulk ? 3 : 2;
+    const int templ = getTemplateNumberFromBulk(m, n);
+    const bool whole = isOpenDumpWhole() && bank == m_targetBank && templ == m_targetTemplate;
     if (!whole)
         qCDebug(lcDecoder, "footer of an incomplete or damaged dump: its request stays outstanding");
     m_receiving = false;
     m_dumpDamaged = false;
     m_blocksTaken = 0;
+    if (!claimRequest(bank, templ, whole)) {
+        // A dump nobody asked for (the musician sent it from the keyboard):
+        // it neither answers a request nor releases the next one.
+        qCDebug(lcDecoder, "dump of template %d (bank %d) answers no request", templ, bank);
+        return false;
+    }
     // The queue resumes either way; only a whole dump answers its request.
-    if (whole)
-        decrementTransmitedBulkReqCounter();
     bool wasEmpty = true;
     const bool ok = m_api && m_api->sendMessage(&wasEmpty);
     if (whole && m_api && transmitedBulkReqCounter() == 0 && m_api->isBulkReceivePending()) {
@@ -241,8 +247,9 @@ bool MessageDecoder::DecodeParameterChange(const unsigned char* m, std::size_t n
     } else {
         if (address.controller() == -1)
             return false; // names no value of the keyboard
-        const int current =
-            m_api->getParam(ParamAddress(0, ParamAddress::TemplateCurrentTemplateNumber, -1, -1)).getCurrentValue();
+        // The keyboard edits the template it shows, which is not yet the one
+        // the editor shows while a selection of ours is unconfirmed.
+        const int current = m_api->keyboardTemplateNumber();
         address = ParamAddress(0, current, address.controller(), address.parameter());
     }
 
@@ -356,6 +363,45 @@ void MessageDecoder::clearTransmitedBulkReqCounter()
 {
     std::lock_guard lock(m_bulkReqCounterMutex);
     m_transmitedBulkReq = 0;
+    m_identifiedRequests = 0;
+    m_requestsOut.clear();
+}
+
+void MessageDecoder::expectBulkAnswer(unsigned char kindMid, int templateIndex)
+{
+    Q_UNUSED(kindMid);
+    Q_UNUSED(templateIndex);
+    std::lock_guard lock(m_bulkReqCounterMutex);
+    ++m_transmitedBulkReq;
+    ++m_identifiedRequests;
+}
+
+void MessageDecoder::bulkRequestSent(unsigned char kindMid, int templateIndex)
+{
+    std::lock_guard lock(m_bulkReqCounterMutex);
+    if (m_identifiedRequests > 0)
+        m_requestsOut.emplace(kindMid == kMidEditBufferBulk ? 3 : 2, templateIndex);
+}
+
+bool MessageDecoder::claimRequest(int bank, int templateIndex, bool whole)
+{
+    std::lock_guard lock(m_bulkReqCounterMutex);
+    if (m_identifiedRequests == 0) {
+        // Requests only counted: any dump answers the oldest.
+        if (whole && m_transmitedBulkReq > 0)
+            --m_transmitedBulkReq;
+        return true;
+    }
+    const auto found = m_requestsOut.find({bank, templateIndex});
+    if (found == m_requestsOut.end())
+        return false;
+    if (whole) {
+        m_requestsOut.erase(found);
+        --m_identifiedRequests;
+        if (m_transmitedBulkReq > 0)
+            --m_transmitedBulkReq;
+    }
+    return true;
 }
 
 int MessageDecoder::transmitedBulkReqCounter()

@@ -17,6 +17,9 @@
 #include <cstddef>
 #include <mutex>
 
+#include <set>
+#include <utility>
+
 #include "editor/memory/ComuLink.h"
 #include "editor/memory/ParamAddress.h"
 #include "editor/protocol/MessageProcessor.h"
@@ -90,6 +93,9 @@ public:
     void clearTransmitedBulkReqCounter() override;
     int transmitedBulkCounter();
     int transmitedBulkReqCounter();
+    void expectBulkAnswer(unsigned char kindMid, int templateIndex) override;
+    void bulkRequestSent(unsigned char kindMid, int templateIndex) override;
+    int unacknowledgedBulkDumps() override { return transmitedBulkCounter(); }
 
     bool isReceiving() const { return m_receiving; }
     int targetBank() const { return m_targetBank; }
@@ -103,6 +109,9 @@ private:
     // open: the dump can no longer count as received.
     void dropBlockOfOpenDump();
     bool isOpenDumpWhole() const;
+    // Whether a dump of (bank, template) answers a request of ours; a whole
+    // one also takes that request off the outstanding ones.
+    bool claimRequest(int bank, int templateIndex, bool whole);
 
     SysExParamChangeAddressTransTable* m_table;
     unsigned char m_modelId[2];
@@ -117,4 +126,8 @@ private:
     int m_transmitedBulk = 0;
     std::mutex m_bulkReqCounterMutex;
     int m_transmitedBulkReq = 0;
+    // Requests counted with their identity and not yet answered whole, and
+    // the (bank 2 or 3, template) of those of them that have gone out.
+    int m_identifiedRequests = 0;
+    std::multiset<std::pair<int, int>> m_requestsOut;
 };

@@ -187,8 +187,15 @@ bool MessageEncoder::bufferingMsg(Event& event)
     if (kind == kCmdBulkRequest) {
         if (m_openGroup)
             return false;
+        // The request ends in kind, template, F7 (read before the event
+        // moves into the queue).
+        const bool identified = m.size() >= 4;
+        const unsigned char requestKind = identified ? m[m.size() - 3] : 0;
+        const int requestTemplate = identified ? m[m.size() - 2] : 0;
         appendGroup(true);
-        if (m_api)
+        if (m_api && identified)
+            m_api->expectBulkAnswer(requestKind, requestTemplate);
+        else if (m_api)
             m_api->incrementTransmitedBulkReqCounter();
         return true;
     }
@@ -377,6 +384,10 @@ bool MessageEncoder::sendMessage(bool* wasEmpty)
             out.length = static_cast<int32_t>(event.bytes.size());
             out.data = event.bytes.data();
             ok = m_route.midiOutDispatch(out, ComuController::MPASYNC_SYNC) == ComuController::kSuccess;
+            const Bytes& m = event.bytes;
+            if (ok && m_api && m.size() >= 4 && m.size() > kOffCommand
+                && (m[kOffCommand] & 0xF0) == kCmdBulkRequest)
+                m_api->bulkRequestSent(m[m.size() - 3], m[m.size() - 2]); // kind, template, F7
         }
         const bool wait = group.wait;
         if (m_openGroup == &group)
@@ -388,7 +399,11 @@ bool MessageEncoder::sendMessage(bool* wasEmpty)
         }
         if (wait)
             break;
-        if (m_queue.empty() && m_api) {
+        // Dumps released early (each extra send after a store request lets
+        // one more go) may still be unacknowledged: then the last
+        // acknowledgement completes the transfer, not the empty queue.
+        if (m_queue.empty() && m_api
+            && !(m_api->isBulkTransmitPending() && m_api->unacknowledgedBulkDumps() > 0)) {
             m_api->setBulkTransmitPending(false);
             m_api->emitCompleteBulkTransmitSignal();
             m_api->revokeReceivedBulk();
