@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <thread>
 
 namespace sim {
 
@@ -58,6 +58,42 @@ std::string indented(const std::string& text, const std::string& by)
 }
 
 } // namespace
+
+SimStopRequest::SimStopRequest()
+{
+    // Non-blocking both ways: a signal handler must never wait on a full
+    // pipe, and draining stops at its end.
+    if (::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0) m_pipe[0] = m_pipe[1] = -1;
+}
+
+SimStopRequest::~SimStopRequest()
+{
+    for (int fd : m_pipe) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+void SimStopRequest::request() noexcept
+{
+    m_stop = true;
+    wake();
+}
+
+void SimStopRequest::wake() noexcept
+{
+    if (m_pipe[1] < 0) return;
+    const char byte = 1;
+    // A full pipe already holds a wake-up.
+    [[maybe_unused]] const ssize_t written = ::write(m_pipe[1], &byte, 1);
+}
+
+void SimStopRequest::drain() noexcept
+{
+    if (m_pipe[0] < 0) return;
+    char buffer[64];
+    while (::read(m_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
 
 std::string simUsage()
 {
@@ -177,7 +213,7 @@ bool parseSimArguments(const std::vector<std::string>& args, SimProgramOptions& 
     return true;
 }
 
-int runSimulator(const SimProgramOptions& options, const std::atomic<bool>& stop)
+int runSimulator(const SimProgramOptions& options, SimStopRequest& stop, zeno::Clock& clock)
 {
     std::FILE* logFile = nullptr;
     if (options.logPath == "-") {
@@ -232,7 +268,10 @@ int runSimulator(const SimProgramOptions& options, const std::atomic<bool>& stop
     }
     if (logFile) keyboard.setWireLog(wireLog);
     std::atomic<bool> flashed{false};
-    keyboard.setFlashHandler([&flashed] { flashed = true; });
+    keyboard.setFlashHandler([&flashed, &stop] {
+        flashed = true;
+        stop.wake();
+    });
 
     std::string error;
     auto ports = makeKeyboardPorts(options.backend, error);
@@ -240,7 +279,7 @@ int runSimulator(const SimProgramOptions& options, const std::atomic<bool>& stop
         problem(error);
         return finish(1);
     }
-    SimRunner runner(keyboard, *ports, options.activeSensingMs);
+    SimRunner runner(keyboard, *ports, options.activeSensingMs, clock);
     runner.setWireRate(options.wireRate);
     if (logFile) runner.setWireLog(wireLog);
     runner.start();
@@ -270,13 +309,17 @@ int runSimulator(const SimProgramOptions& options, const std::atomic<bool>& stop
     };
 
     // The musician's actions come as lines on standard input, when there is
-    // one to read; an input that ends leaves the keyboard running.
+    // one to read; an input that ends leaves the keyboard running. Between
+    // lines the program sleeps until a line, a stop or a store to flash
+    // wakes it.
     bool console = true;
     bool quit = false;
     std::string pending;
-    while (!stop.load() && !quit) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (console && ::poll(&in, 1, 50) > 0) {
+    while (!stop.requested() && !quit) {
+        pollfd fds[2] = {{stop.fd(), POLLIN, 0}, {console ? STDIN_FILENO : -1, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, stop.fd() < 0 ? 50 : -1);
+        if (ready > 0 && (fds[0].revents & POLLIN)) stop.drain();
+        if (ready > 0 && fds[1].revents != 0) {
             char buffer[512];
             const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
             if (n <= 0) {
@@ -291,8 +334,6 @@ int runSimulator(const SimProgramOptions& options, const std::atomic<bool>& stop
                 }
                 if (pending.size() > 4096) pending.clear(); // not a command line
             }
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(console ? 0 : 50));
         }
         if (flashed.exchange(false)) save("store to flash");
     }

@@ -4,6 +4,8 @@
 
 #include "sim/SimFaults.h"
 
+#include "shared/clock/Clock.h"
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -30,9 +32,34 @@ struct SimProgramOptions {
 bool parseSimArguments(const std::vector<std::string>& args, SimProgramOptions& options, std::string& error);
 std::string simUsage();
 
-// Runs until `stop` becomes true. Returns the exit code: 0 after a clean run,
+// What ends the program's run, raised from a signal handler or another
+// thread. It also wakes the run, which otherwise sleeps until the musician
+// types a line or the keyboard asks for its bank to be saved.
+class SimStopRequest {
+public:
+    SimStopRequest();
+    ~SimStopRequest();
+    SimStopRequest(const SimStopRequest&) = delete;
+    SimStopRequest& operator=(const SimStopRequest&) = delete;
+
+    // Safe to call from a signal handler.
+    void request() noexcept;
+    bool requested() const noexcept { return m_stop.load(); }
+    // Wakes the run without stopping it; also safe in a signal handler.
+    void wake() noexcept;
+    // Readable whenever a wake or a request is pending; drain() empties it.
+    int fd() const noexcept { return m_pipe[0]; }
+    void drain() noexcept;
+
+private:
+    std::atomic<bool> m_stop{false};
+    int m_pipe[2] = {-1, -1};
+};
+
+// Runs until `stop` is requested. Returns the exit code: 0 after a clean run,
 // 1 when the ports could not be opened, 2 when the bank file could not be
-// loaded, 3 when the save on exit failed.
-int runSimulator(const SimProgramOptions& options, const std::atomic<bool>& stop);
+// loaded, 3 when the save on exit failed. The keyboard's times (active
+// sensing, reply delay, cable pace) run on `clock`.
+int runSimulator(const SimProgramOptions& options, SimStopRequest& stop, zeno::Clock& clock = zeno::Clock::steady());
 
 } // namespace sim

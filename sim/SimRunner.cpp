@@ -4,14 +4,26 @@
 
 namespace sim {
 
-SimRunner::SimRunner(KeyboardSim& keyboard, SimWire& wire, int activeSensingMs)
-    : m_keyboard(keyboard), m_wire(wire), m_activeSensing(std::max(activeSensingMs, 1))
+SimRunner::SimRunner(KeyboardSim& keyboard, SimWire& wire, int activeSensingMs, zeno::Clock& clock)
+    : m_keyboard(keyboard), m_wire(wire), m_activeSensing(std::max(activeSensingMs, 1)), m_clock(clock)
 {
+    if (auto* manual = dynamic_cast<zeno::ManualClock*>(&m_clock)) {
+        // A driven clock wakes the run thread whenever it moves; the lock
+        // makes sure a thread about to wait cannot miss the move.
+        m_clockListener = manual->addListener([this] {
+            {
+                std::lock_guard guard(m_lock);
+                m_waiting = false;
+            }
+            m_wake.notify_all();
+        });
+    }
 }
 
 SimRunner::~SimRunner()
 {
     stop();
+    if (auto* manual = dynamic_cast<zeno::ManualClock*>(&m_clock)) manual->removeListener(m_clockListener);
 }
 
 void SimRunner::start()
@@ -20,6 +32,7 @@ void SimRunner::start()
     if (m_running) return;
     m_running = true;
     m_stopping = false;
+    m_waiting = false;
     m_thread = std::thread([this] { run(); });
 }
 
@@ -35,6 +48,7 @@ void SimRunner::stop()
     std::lock_guard guard(m_lock);
     m_running = false;
     m_queue.clear();
+    m_flight.reset();
     m_idle.notify_all();
 }
 
@@ -43,14 +57,14 @@ void SimRunner::deliver(int port, const std::uint8_t* bytes, std::size_t length)
     if (port < 1 || port > kPortCount || bytes == nullptr || length == 0) return;
     m_bytesIn += static_cast<long long>(length);
     std::vector<SimOutput> answers;
-    Clock::time_point arrived{};
+    Time arrived = Time::min();
     {
         // One port's bytes are reassembled and handled in arrival order.
         std::lock_guard guard(m_inputLock);
         if (m_wireRate > 0) {
             // The editor's side of the cable: these bytes have only all
             // arrived once the cable has carried them after the ones before.
-            m_inFree = std::max(Clock::now(), m_inFree) + wireTime(length);
+            m_inFree = std::max(m_clock.now(), m_inFree) + wireTime(length);
             arrived = m_inFree;
         }
         Bytes& buffer = m_partial[port];
@@ -85,21 +99,22 @@ void SimRunner::post(std::vector<SimOutput> outputs)
     queue(std::move(outputs));
 }
 
-SimRunner::Clock::duration SimRunner::wireTime(std::size_t bytes) const
+SimRunner::Time SimRunner::wireTime(std::size_t bytes) const
 {
-    if (m_wireRate <= 0) return Clock::duration::zero();
+    if (m_wireRate <= 0) return Time::zero();
     // Ten bits per byte: start bit, eight data bits, stop bit.
-    const auto ns = std::chrono::nanoseconds(static_cast<long long>(bytes) * 10 * 1000000000LL / m_wireRate);
-    return std::chrono::duration_cast<Clock::duration>(ns);
+    return Time(static_cast<long long>(bytes) * 10 * 1000000000LL / m_wireRate);
+}
+
+void SimRunner::board(SimOutput output, bool answer, Time due)
+{
+    // The message reaches the other end when its last byte has crossed.
+    m_outFree = std::max(due, m_outFree) + wireTime(output.bytes.size());
+    m_flight = InFlight{m_outFree, std::move(output), answer};
 }
 
 bool SimRunner::transmit(const SimOutput& output)
 {
-    if (m_wireRate > 0) {
-        // The message reaches the other end when its last byte has crossed.
-        m_outFree = std::max(Clock::now(), m_outFree) + wireTime(output.bytes.size());
-        std::this_thread::sleep_until(m_outFree);
-    }
     const bool sent = m_wire.send(output.port, output.bytes);
     if (sent) m_bytesOut += static_cast<long long>(output.bytes.size());
     if (sent && m_wireLog && !output.bytes.empty() && output.bytes.front() == kSysExStart) {
@@ -108,16 +123,17 @@ bool SimRunner::transmit(const SimOutput& output)
     return sent;
 }
 
-void SimRunner::queue(std::vector<SimOutput> outputs, Clock::time_point earliest)
+void SimRunner::queue(std::vector<SimOutput> outputs, Time earliest)
 {
     if (outputs.empty()) return;
-    const auto due = std::max(Clock::now(), earliest) + std::chrono::milliseconds(m_keyboard.faults().replyDelayMs);
+    const Time due = std::max(m_clock.now(), earliest) + std::chrono::milliseconds(m_keyboard.faults().replyDelayMs);
     {
         std::lock_guard guard(m_lock);
         if (!m_running || m_stopping) return;
         for (auto& out : outputs) {
             m_queue.push_back(Pending{due, std::move(out)});
         }
+        m_waiting = false;
     }
     m_wake.notify_all();
 }
@@ -125,41 +141,80 @@ void SimRunner::queue(std::vector<SimOutput> outputs, Clock::time_point earliest
 bool SimRunner::waitUntilIdle(int timeoutMs)
 {
     std::unique_lock guard(m_lock);
-    return m_idle.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                           [this] { return (m_queue.empty() && !m_sending) || !m_running; });
+    if (m_clock.isManual()) {
+        // Only the clock's owner can make later answers due: wait for what
+        // is due now, then report whether that was everything.
+        const Time deadline = m_clock.now() + std::chrono::milliseconds(timeoutMs);
+        m_idle.wait(guard, [&] { return idleLocked() || m_waiting || m_clock.now() >= deadline; });
+        return idleLocked();
+    }
+    return m_idle.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return idleLocked(); });
+}
+
+void SimRunner::settle()
+{
+    std::unique_lock guard(m_lock);
+    m_idle.wait(guard, [this] { return m_waiting || !m_running || m_stopping; });
+}
+
+void SimRunner::sleepUntil(std::unique_lock<std::mutex>& guard, Time deadline)
+{
+    m_waiting = true;
+    m_idle.notify_all();
+    if (m_clock.isManual()) {
+        // The clock's listener clears m_waiting and wakes us when it moves.
+        m_wake.wait(guard);
+    } else {
+        m_wake.wait_for(guard, deadline - m_clock.now());
+    }
 }
 
 void SimRunner::run()
 {
-    auto nextSensing = Clock::now();
+    Time nextSensing = m_clock.now();
     std::unique_lock guard(m_lock);
     while (!m_stopping) {
-        const auto now = Clock::now();
-        if (now >= nextSensing) {
-            nextSensing = now + m_activeSensing;
-            guard.unlock();
-            for (const auto& out : m_keyboard.activeSensing()) {
-                if (!transmit(out)) ++m_sendFailures;
+        const Time now = m_clock.now();
+        m_waiting = false;
+        if (m_flight) {
+            if (m_flight->arrives > now) {
+                sleepUntil(guard, m_flight->arrives);
+                continue;
             }
-            guard.lock();
-            continue;
-        }
-        if (!m_queue.empty() && m_queue.front().due <= now) {
-            Pending next = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_sending = true;
+            InFlight next = std::move(*m_flight);
             guard.unlock();
-            if (transmit(next.output)) ++m_sent;
-            else ++m_sendFailures;
+            const bool sent = transmit(next.output);
+            if (!sent) ++m_sendFailures;
+            else if (next.answer) ++m_sent;
             guard.lock();
-            m_sending = false;
+            m_flight.reset();
             if (m_queue.empty()) m_idle.notify_all();
             continue;
         }
-        auto wakeAt = nextSensing;
+        // Whatever fell due first takes the cable first, from the moment it
+        // fell due: a clock that jumps ahead does not delay the cable.
+        const bool answerDue = !m_queue.empty() && m_queue.front().due <= now;
+        if (now >= nextSensing && (!answerDue || nextSensing <= m_queue.front().due)) {
+            const Time due = nextSensing;
+            nextSensing = now + m_activeSensing;
+            guard.unlock();
+            auto sensing = m_keyboard.activeSensing();
+            guard.lock();
+            // At most one byte; it takes its turn on the cable like any answer.
+            if (!sensing.empty()) board(std::move(sensing.front()), false, due);
+            continue;
+        }
+        if (answerDue) {
+            Pending next = std::move(m_queue.front());
+            m_queue.pop_front();
+            board(std::move(next.output), true, next.due);
+            continue;
+        }
+        Time wakeAt = nextSensing;
         if (!m_queue.empty()) wakeAt = std::min(wakeAt, m_queue.front().due);
-        m_wake.wait_until(guard, wakeAt);
+        sleepUntil(guard, wakeAt);
     }
+    m_idle.notify_all();
 }
 
 } // namespace sim

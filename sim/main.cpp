@@ -4,15 +4,14 @@
 
 #include <QCoreApplication>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 
 namespace {
-std::atomic<bool> g_stop{false};
+sim::SimStopRequest* g_stop = nullptr;
 extern "C" void onSignal(int)
 {
-    g_stop = true;
+    if (g_stop) g_stop->request();
 }
 // The libraries' debug lines are for developers, not for the log.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -36,7 +35,13 @@ int main(int argc, char** argv)
         std::fputs(sim::simUsage().c_str(), stdout);
         return 0;
     }
+    sim::SimStopRequest stop;
+    g_stop = &stop;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    return sim::runSimulator(options, g_stop);
+    const int code = sim::runSimulator(options, stop);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    g_stop = nullptr;
+    return code;
 }

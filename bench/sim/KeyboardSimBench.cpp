@@ -1,6 +1,7 @@
 // How fast the simulated keyboard answers: one template dump, a whole backup
-// (100 requests), and taking a template dump in.
+// (100 requests), taking a template dump in, and a dump on a paced cable.
 #include "sim/KeyboardSim.h"
+#include "sim/SimRunner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,3 +67,31 @@ static void BM_TakeInOneDump(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TakeInOneDump);
+
+// A whole template dump through the runner on the steady clock with the
+// cable paced at `state.range(0)` baud: the time per dump should stay close
+// to the cable's own time (bytes x 10 / baud), shown as cable_ms.
+static void BM_PacedDumpOnTheSteadyClock(benchmark::State& state)
+{
+    class NullWire : public SimWire {
+    public:
+        bool send(int, const Bytes&) override { return true; }
+    } wire;
+    const int baud = int(state.range(0));
+    KeyboardSim keyboard;
+    SimFaults quiet;
+    quiet.noActiveSensing = true;
+    keyboard.setFaults(quiet);
+    SimRunner runner(keyboard, wire, 1000);
+    runner.setWireRate(baud);
+    runner.start();
+    const Bytes request = makeBulkRequest(0, kKindStored, 0);
+    for (auto _ : state) {
+        runner.deliver(kCommunicationPort, request.data(), request.size());
+        if (!runner.waitUntilIdle(10000)) state.SkipWithError("the dump did not go out");
+    }
+    runner.stop();
+    const double bytes = double(request.size() + 12 + 39 + 12 * 38 + 12);
+    state.counters["cable_ms"] = bytes * 10 * 1000 / baud;
+}
+BENCHMARK(BM_PacedDumpOnTheSteadyClock)->Arg(31250)->Arg(312500)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -361,6 +361,10 @@ bool EditorData::pasteTemplateMimeData(RemoteMemAPI* api, const QByteArray& data
         *sourceBank = parsed ? getBankNumberAttribute(root) : -1;
     if (!parsed)
         return false;
+    // Template numbers 50 and up and negative banks address the banks' own
+    // flags and the keyboard's state, not templates: a paste must not reach them.
+    if (!api || bank < 0 || bank >= api->getQuantityOfBank() || templ < 0 || templ >= ParamAddress::TemplateCount)
+        return false;
     return setTemplateDomElement(api, root, bank, templ, QLatin1String(DocType), QString());
 }
 
@@ -372,6 +376,9 @@ bool EditorData::pasteKnobMimeData(RemoteMemAPI* api, const QByteArray& data, in
     if (sourceKnob)
         *sourceKnob = parsed ? getKnobNumberAttribute(root) : -1;
     if (!parsed)
+        return false;
+    // Controller numbers past the knobs name the template's own values.
+    if (templ < 0 || templ >= ParamAddress::TemplateCount || knob < 0 || knob >= KnobCount)
         return false;
     return setControllerDomElement(api, root, RemoteMemory::CurrentBank, templ, knob,
                                    QLatin1String(DocType), QString());

@@ -2,10 +2,13 @@
 // over the virtual MIDI service to an emulated keyboard.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
 
+#include "editor/file/EditorData.h"
+#include "editor/file/EditorFile.h"
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/midi/MIDIBackend.h"
 #include "editor/protocol/ComuRouteProvider.h"
@@ -287,6 +290,135 @@ TEST_F(LinkEndToEndTest, FailedRouteLeavesNothingOpen)
     EXPECT_FALSE(api->hasEncoder());
     EXPECT_TRUE(api->createMIDIComunicationRoute(keyboard->watchInput(), keyboard->dataInput(), keyboard->output()));
     EXPECT_EQ(provider->watcher()->periodMs(), kWatchPeriodMs);
+}
+
+} // namespace
+
+namespace {
+
+// Closing the route while the keyboard's dumps are still arriving: nothing
+// may crash, and the half-received keyboard must not be reported as received.
+TEST_F(LinkEndToEndTest, RouteClosedWhileADumpArrives)
+{
+    api->setBulkReceivePending(true);
+    ASSERT_TRUE(api->sendHardWareDataReq(true));
+    ASSERT_TRUE(waitUntil([&] { return text(2, 3, 13, -1) == "Stored 03"; }, 20000));
+    api->deleteMIDIComunicationRoute();
+    EXPECT_EQ(provider->decoder(), nullptr);
+    const auto heard = keyboard->received().size();
+    EXPECT_LT(heard, 102u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bulkReceived.load(), 0);
+    EXPECT_TRUE(api->isBulkReceivePending());
+    EXPECT_EQ(text(3, 0, 13, -1), "") << "the edit buffers were never asked for";
+
+    // A new route works, and what the old one left half-way stays unreported.
+    ASSERT_TRUE(api->createMIDIComunicationRoute(keyboard->watchInput(), keyboard->dataInput(), keyboard->output()));
+    api->setONLINEstate(1);
+    receivedUpToMarker();
+    EXPECT_EQ(bulkReceived.load(), 0);
+}
+
+// Reading a bank file or pasting a template while on line is the editor's
+// own business: the marker edit sent afterwards is the first thing the
+// keyboard hears.
+TEST_F(LinkEndToEndTest, LoadingABankFileSendsNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bank.X5R");
+    api->setParam(ParamAddress(1, 2, 13, -1), QString("Saved"));
+    api->setParam(ParamAddress(0, 2, 3, 1), 33L);
+    ASSERT_TRUE(EditorFile::save(api.get(), 1, path));
+    api->setParam(ParamAddress(1, 2, 13, -1), QString("Other"));
+    api->setParam(ParamAddress(0, 2, 3, 1), 44L);
+    api->setONLINEstate(1);
+    QString error;
+    ASSERT_TRUE(EditorFile::load(api.get(), 1, path, true, &error)) << error.toStdString();
+    EXPECT_EQ(text(1, 2, 13, -1), "Saved");
+    EXPECT_EQ(number(0, 2, 3, 1), 33);
+    EXPECT_TRUE(receivedUpToMarker().empty());
+}
+
+const char* const kTemplateDocument =
+    "<!DOCTYPE ZenoA_ZenoB_RemoteEditorTemplate><template number=\"3\" banknumber=\"4\">"
+    "<name>Pasted</name><vstiname>Synth</vstiname><controltype>1</controltype>"
+    "<knobA1><displayname>Cut</displayname><ccnumber>74</ccnumber><displayformat>1</displayformat>"
+    "<remotenumber>100000401</remotenumber></knobA1></template>";
+const char* const kKnobDocument =
+    "<!DOCTYPE ZenoA_ZenoB_RemoteEditorKnob><controller number=\"0\"><displayname>Cut</displayname>"
+    "<ccnumber>74</ccnumber><displayformat>1</displayformat><remotenumber>100000401</remotenumber></controller>";
+
+TEST_F(LinkEndToEndTest, PastingATemplateIntoTheLibrarySendsNothing)
+{
+    api->setONLINEstate(1);
+    EditorData::pasteTemplateMimeData(api.get(), kTemplateDocument, 5, 7);
+    EXPECT_EQ(text(5, 7, 13, -1), "Pasted");
+    EXPECT_EQ(number(5, 7, 0, 1), 74);
+    EXPECT_TRUE(receivedUpToMarker().empty());
+}
+
+// A knob is pasted into the bank being edited: its changed values reach the
+// keyboard like any edit of that bank, and nothing else does.
+TEST_F(LinkEndToEndTest, PastingAKnobSendsOnlyItsChangedValues)
+{
+    api->setParam(ParamAddress(0, 52, -1, -1), 6L);
+    api->setParam(ParamAddress(0, 6, 2, 0), QString("Cut"));
+    api->setParam(ParamAddress(0, 6, 2, 2), 1L);
+    api->setParam(ParamAddress(0, 6, 2, 3), QString("100000401"));
+    api->setONLINEstate(1);
+    receivedUpToMarker();
+    const auto before = keyboard->received().size();
+    EditorData::pasteKnobMimeData(api.get(), kKnobDocument, 6, 2);
+    EXPECT_EQ(number(0, 6, 2, 1), 74);
+    const auto sent = receivedUpToMarker();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back(), "F0 43 10 7F 17 01 12 18 4A F7");
+}
+
+// A paste aimed outside the memory (no such bank, template or knob, or a
+// number that names a bank's flags or a template-level value) is refused,
+// changes nothing and sends nothing.
+TEST_F(LinkEndToEndTest, PasteOutsideTheMemoryChangesNothing)
+{
+    api->setONLINEstate(1);
+    auto snapshot = [&] {
+        std::vector<BankData> banks;
+        for (int b = 0; b < api->getQuantityOfBank(); ++b)
+            banks.push_back(*api->getBank(b));
+        return std::make_pair(banks, number(-6, -1, -1, -1));
+    };
+    auto same = [](const auto& a, const auto& b) {
+        if (a.second != b.second || a.first.size() != b.first.size())
+            return false;
+        for (std::size_t i = 0; i < a.first.size(); ++i) {
+            if (a.first[i].getCurrentTemplateNumber() != b.first[i].getCurrentTemplateNumber() ||
+                a.first[i].getBankAvailableFlag() != b.first[i].getBankAvailableFlag())
+                return false;
+            for (int t = 0; t < 50; ++t)
+                if (*a.first[i].getTemplate(t) != *b.first[i].getTemplate(t))
+                    return false;
+        }
+        return true;
+    };
+    struct Target {
+        int bank, templ;
+    } const templates[] = {{-1, 0}, {9, 0}, {99, 0}, {5, -1}, {5, 50}, {5, 51}, {5, 52}, {-6, 0}};
+    for (const Target& t : templates) {
+        SCOPED_TRACE(testing::Message() << "template paste into bank " << t.bank << " template " << t.templ);
+        const auto was = snapshot();
+        EXPECT_FALSE(EditorData::pasteTemplateMimeData(api.get(), kTemplateDocument, t.bank, t.templ));
+        EXPECT_TRUE(same(snapshot(), was));
+    }
+    struct Knob {
+        int templ, knob;
+    } const knobs[] = {{0, -1}, {0, 12}, {0, 13}, {0, 14}, {0, 15}, {0, 16}, {-1, 0}, {50, 0}, {52, 0}};
+    for (const Knob& k : knobs) {
+        SCOPED_TRACE(testing::Message() << "knob paste into template " << k.templ << " knob " << k.knob);
+        const auto was = snapshot();
+        EXPECT_FALSE(EditorData::pasteKnobMimeData(api.get(), kKnobDocument, k.templ, k.knob));
+        EXPECT_TRUE(same(snapshot(), was));
+    }
+    EXPECT_TRUE(receivedUpToMarker().empty());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The decoder fed with events directly, writing into a real memory API whose
-// route is a fake that records what the API asks it to send.
+// route is a fake that records what the API asks it to send. The keyboard's
+// messages are built with the simulator's codec, which shares no code with
+// the editor's, so a misreading of the formats cannot cancel itself out.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -12,6 +14,7 @@
 #include "editor/protocol/MessageDecoder.h"
 #include "editor/protocol/SysExParamChangeAddressTransTable.h"
 #include "ProtocolTestSupport.h"
+#include "sim/SimCodec.h"
 
 using namespace prototest;
 using namespace SysExMsg;
@@ -76,10 +79,16 @@ protected:
     {
         Bytes data(text.begin(), text.end());
         data.insert(data.end(), tail);
-        return bulkDump(model, 0x01, am, 0x00, data.data(), static_cast<int>(data.size()));
+        return sim::makeBulk(0, model, 0x01, am, 0x00, data.data(), data.size());
     }
-    static Bytes header(unsigned char kind, int t) { return bulkDump(kRx, 0x0E, kind, t, nullptr, 0); }
-    static Bytes footer(unsigned char kind, int t) { return bulkDump(kRx, 0x0F, kind, t, nullptr, 0); }
+    static Bytes header(unsigned char kind, int t)
+    {
+        return sim::makeBulk(0, kRx, 0x0E, kind, static_cast<unsigned char>(t), nullptr, 0);
+    }
+    static Bytes footer(unsigned char kind, int t)
+    {
+        return sim::makeBulk(0, kRx, 0x0F, kind, static_cast<unsigned char>(t), nullptr, 0);
+    }
     // A whole template dump as the keyboard sends it: header, common block,
     // the blocks of knobs 0 to 11, footer (15 messages).
     static std::vector<Bytes> wholeDump(unsigned char kind, int t, const std::string& tag)
@@ -139,7 +148,7 @@ TEST_F(MessageDecoderTest, DamagedOrMisplacedBlocksWriteNothing)
     const Bytes good = block(0x00, "After        Synth       ", {0, 0});
     Bytes badSum = good;
     badSum[badSum.size() - 2] ^= 0x01;
-    Bytes cut = bulkDump(kRx, 0x01, 0x00, 0x00, good.data() + 9, 10); // valid sum, too short
+    Bytes cut = sim::makeBulk(0, kRx, 0x01, 0x00, 0x00, good.data() + 10, 10); // valid sum, too short
 
     // Outside a header/footer pair.
     EXPECT_FALSE(feed(good));
@@ -175,7 +184,7 @@ TEST_F(MessageDecoderTest, ParameterChangesLandInCurrentTemplateOfBankZero)
     EXPECT_EQ(text(0, 4, 2, 0), "  A");
     EXPECT_TRUE(feed({0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x15, 0x18, 0x21, 0xF7}));
     EXPECT_EQ(number(0, 4, 5, 1), 0x21);
-    Bytes remote = paramChange(kRx, 0x10, 0x00, reinterpret_cast<const unsigned char*>("100000401"), 9);
+    Bytes remote = sim::makeParamChange(0, kRx, 0x10, 0x00, reinterpret_cast<const unsigned char*>("100000401"), 9);
     EXPECT_TRUE(feed(remote));
     EXPECT_EQ(text(0, 4, 0, 3), "100000401");
     EXPECT_TRUE(feed({0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x23, 0x00, 0x01, 0xF7}));
@@ -288,10 +297,10 @@ TEST_F(MessageDecoderTest, DamagedDumpIsNotCountedAsReceived)
         const char* nameAfter; // template name after the damaged dump
     } const cases[] = {
         {"bad checksum in a knob block", [](auto& d) { d[kKnob5][d[kKnob5].size() - 2] ^= 0x01; }, true, "Damaged"},
-        {"knob block of another model", [](auto& d) { d[kKnob5][3] = 0x17; }, true, "Damaged"},
+        {"knob block of another model", [](auto& d) { d[kKnob5][4] = 0x17; }, true, "Damaged"},
         {"knob block cut to a few bytes", [&](auto& d) { d[kKnob5] = tooShort; }, true, "Damaged"},
         {"knob block shorter than its layout",
-         [](auto& d) { d[kKnob5] = bulkDump(kRx, 0x01, 0x15, 0x00, d[kKnob5].data() + 9, 20); }, true, "Damaged"},
+         [](auto& d) { d[kKnob5] = sim::makeBulk(0, kRx, 0x01, 0x15, 0x00, d[kKnob5].data() + 10, 20); }, true, "Damaged"},
         {"knob block missing", [](auto& d) { d.erase(d.begin() + kKnob5); }, true, "Damaged"},
         {"common block missing", [](auto& d) { d.erase(d.begin() + kCommon); }, false, "Before"},
         {"header damaged", [](auto& d) { d[0][d[0].size() - 2] ^= 0x01; }, true, "Before"},

@@ -30,6 +30,21 @@ protected:
         return route.sent();
     }
 
+    // A bulk dump request for template t, written out from the message layout.
+    static std::string request(unsigned kind, int t)
+    {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "F0 43 20 7F 17 0E %02X %02X F7", kind, unsigned(t));
+        return buf;
+    }
+    // A bulk header up to its template number (the checksum follows).
+    static std::string headerStart(unsigned kind, int t)
+    {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "F0 43 00 7F 17 00 00 0E %02X %02X", kind, unsigned(t));
+        return buf;
+    }
+
     RemoteMemAPI api;
     SysExParamChangeAddressTransTable table;
     RecordingController route;
@@ -104,20 +119,19 @@ TEST_F(MessageEncoderTest, TemplateDumpLayoutFromMemory)
     ASSERT_TRUE(encoder.sendBulk(0, 7));
     const auto sent = route.sent();
     ASSERT_EQ(sent.size(), 15u);
-    EXPECT_EQ(hex(sent[0]), hex(withF0(SysExMsg::bulkDump(kTx, 0x0E, 0x6F, 7, nullptr, 0))));
-    EXPECT_EQ(hex(sent[14]), hex(withF0(SysExMsg::bulkDump(kTx, 0x0F, 0x6F, 7, nullptr, 0))));
-
-    const std::string common = "Strings      Orchestra   ";
-    Bytes commonData(common.begin(), common.end());
-    commonData.push_back(1);
-    commonData.push_back(0);
-    EXPECT_EQ(hex(sent[1]), hex(withF0(SysExMsg::bulkDump(kTx, 0x01, 0x00, 0x00, commonData.data(), 27))));
-
-    const std::string knob = "100000401Volume         ";
-    Bytes knobData(knob.begin(), knob.end());
-    knobData.push_back(7);
-    knobData.push_back(1);
-    EXPECT_EQ(hex(sent[13]), hex(withF0(SysExMsg::bulkDump(kTx, 0x01, 0x1B, 0x00, knobData.data(), 26))));
+    // Checksums: the bytes from the byte count to the last data byte, negated modulo 128.
+    EXPECT_EQ(hex(sent[0]), "F0 43 00 7F 17 00 00 0E 6F 07 7C F7");
+    EXPECT_EQ(hex(sent[14]), "F0 43 00 7F 17 00 00 0F 6F 07 7B F7");
+    // "Strings" padded to 13, "Orchestra" to 12, control type 1, reserved 0.
+    EXPECT_EQ(hex(sent[1]), "F0 43 00 7F 17 00 1B 01 00 00 "
+                            "53 74 72 69 6E 67 73 20 20 20 20 20 20 "
+                            "4F 72 63 68 65 73 74 72 61 20 20 20 "
+                            "01 00 2E F7");
+    // Knob D3: remote number, "Volume" padded to 15, CC 7, format 1.
+    EXPECT_EQ(hex(sent[13]), "F0 43 00 7F 17 00 1A 01 1B 00 "
+                             "31 30 30 30 30 30 34 30 31 "
+                             "56 6F 6C 75 6D 65 20 20 20 20 20 20 20 20 20 "
+                             "07 01 74 F7");
     for (int k = 0; k < 12; ++k) {
         EXPECT_EQ(sent[2 + k][8], 0x10 + k);
         EXPECT_EQ(sent[2 + k].size(), 38u);
@@ -160,7 +174,7 @@ TEST_F(MessageEncoderTest, HardwareRequestWithoutEditBuffersIsPacedByAnswers)
     for (int t = 1; t < 50; ++t) {
         const auto sent = pass();
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(hex(sent[0]), hex(withF0(SysExMsg::bulkRequest(kTx, 0x60, t))));
+        EXPECT_EQ(hex(sent[0]), request(0x60, t));
     }
     EXPECT_EQ(done.count(), 0);
     const auto last = pass();
@@ -180,8 +194,8 @@ TEST_F(MessageEncoderTest, HardwareRequestWithEditBuffersOrder)
     }
     ASSERT_EQ(all.size(), 102u);
     for (int t = 0; t < 50; ++t) {
-        EXPECT_EQ(hex(all[t]), hex(withF0(SysExMsg::bulkRequest(kTx, 0x60, t))));
-        EXPECT_EQ(hex(all[52 + t]), hex(withF0(SysExMsg::bulkRequest(kTx, 0x6F, t))));
+        EXPECT_EQ(hex(all[t]), request(0x60, t));
+        EXPECT_EQ(hex(all[52 + t]), request(0x6F, t));
     }
     EXPECT_EQ(hex(all[50]), "F0 43 30 7F 17 01 23 00 F7");
     EXPECT_EQ(hex(all[51]), "F0 43 30 7F 17 01 20 00 F7");
@@ -196,7 +210,12 @@ TEST_F(MessageEncoderTest, EditorAllDataOneDumpPerAnswerThenSelect)
     for (int t = 1; t < 50; ++t) {
         const auto sent = pass();
         ASSERT_EQ(sent.size(), 15u);
-        EXPECT_EQ(hex(sent[0]), hex(withF0(SysExMsg::bulkDump(kTx, 0x0E, 0x6F, t, nullptr, 0))));
+        EXPECT_EQ(hex(Bytes(sent[0].begin(), sent[0].begin() + 10)), headerStart(0x6F, t));
+        if (t == 1) {
+            EXPECT_EQ(hex(sent[0]), "F0 43 00 7F 17 00 00 0E 6F 01 02 F7");
+        } else if (t == 49) {
+            EXPECT_EQ(hex(sent[0]), "F0 43 00 7F 17 00 00 0E 6F 31 52 F7");
+        }
     }
     EXPECT_EQ(done.count(), 0);
     const auto last = pass();
@@ -213,7 +232,7 @@ TEST_F(MessageEncoderTest, EditorAllDataOneDumpPerAnswerThenSelect)
     const auto boundary = pass();
     ASSERT_EQ(boundary.size(), 16u);
     EXPECT_EQ(hex(boundary[0]), "F0 43 10 7F 17 01 20 00 09 F7");
-    EXPECT_EQ(hex(boundary[1]), hex(withF0(SysExMsg::bulkDump(kTx, 0x0E, 0x60, 0, nullptr, 0))));
+    EXPECT_EQ(hex(boundary[1]), "F0 43 00 7F 17 00 00 0E 60 00 12 F7");
     EXPECT_EQ(encoder.queuedGroupCount(), 49);
 }
 
