@@ -62,7 +62,8 @@ static void BM_InterruptEndsABackup(benchmark::State& state)
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - interrupted).count();
     }
-    state.counters["interrupt_to_exit_ms"] = 1000.0 * seconds / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const auto runs = std::max<benchmark::IterationCount>(1, state.iterations());
+    state.counters["interrupt_to_exit_ms"] = 1000.0 * seconds / double(runs);
     ports->close();
     runner.stop();
     VirtualMIDIService::instance().unplugAll();

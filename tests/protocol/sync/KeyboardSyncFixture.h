@@ -130,7 +130,8 @@ protected:
             const int heardBefore = keyboard.stats().messagesIn;
             const int seen = reports;
             const auto shown = static_cast<std::uint8_t>(number(0, 52, -1, -1));
-            runner->post({SimOutput{kCommunicationPort, Bytes{0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x20, 0x00, shown, 0xF7}}});
+            const Bytes marker{0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x20, 0x00, shown, 0xF7};
+            runner->post({SimOutput{kCommunicationPort, marker}});
             ASSERT_TRUE(QTest::qWaitFor([&] { return reports > seen; }, 20000)) << "the marker never came back";
             if (keyboard.stats().messagesIn == heardBefore) return;
         }
