@@ -6,17 +6,17 @@
 #include "editor/midi/KeyboardPortSets.h"
 #include "editor/midi/MIDIBackend.h"
 #include "editor/protocol/ComuRouteProvider.h"
+#include "editor/protocol/ConnectionWatcher.h"
 #include "editor/protocol/MessageEncoder.h"
 #include "editor/protocol/sync/KeyboardSync.h"
+#include "shared/clock/ClockTimer.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
-#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -58,15 +58,6 @@ const Command kCommands[] = {
     {"select", "N", 1, 1, "make the keyboard show template N (1..50)"},
 };
 
-// Ends a wait early when the user interrupts.
-void quitOnInterrupt(QEventLoop& loop, QTimer& watch)
-{
-    QObject::connect(&watch, &QTimer::timeout, &loop, [&loop] {
-        if (g_interrupt.load()) loop.quit();
-    });
-    watch.start(kInterruptPollMs);
-}
-
 const Command* findCommand(const QString& name)
 {
     for (const auto& c : kCommands) {
@@ -90,7 +81,10 @@ bool readTemplateNumber(const QString& text, int& index, QString& error)
 // The memory, the route and the chosen keyboard for one command.
 class Session {
 public:
-    Session(const Options& options, QTextStream& err) : m_options(options), m_err(err) {}
+    Session(const Options& options, QTextStream& err, zeno::Clock& clock)
+        : m_options(options), m_err(err), m_clock(clock)
+    {
+    }
     ~Session()
     {
         m_sync.reset();
@@ -122,7 +116,7 @@ public:
     {
         if (!m_api) {
             m_api = std::make_unique<RemoteMemAPI>();
-            m_api->setRouteProvider(std::make_unique<ComuRouteProvider>());
+            m_api->setRouteProvider(std::make_unique<ComuRouteProvider>(ConnectionWatcher::kDefaultPeriodMs, &m_clock));
         }
         return *m_api;
     }
@@ -164,7 +158,7 @@ public:
     // One synchronisation run, with progress lines; true on success.
     bool synchronise(bool sendEditorData, bool editBuffersOnly)
     {
-        m_sync = std::make_unique<KeyboardSync>(&api());
+        m_sync = std::make_unique<KeyboardSync>(&api(), m_clock);
         if (m_options.timeoutSeconds > 0) {
             m_sync->setTimeouts(m_options.timeoutSeconds * 1000, m_options.timeoutSeconds * 1000);
         }
@@ -191,11 +185,11 @@ public:
             m_err.flush();
         });
         QObject::connect(m_sync.get(), &KeyboardSync::phaseChanged, &loop, [&](KeyboardSync::Phase) { lastShown = -1; });
-        QTimer interruptWatch;
-        QObject::connect(&interruptWatch, &QTimer::timeout, &loop, [&] {
+        zeno::ClockTimer interruptWatch(m_clock);
+        QObject::connect(&interruptWatch, &zeno::ClockTimer::timeout, &loop, [&] {
             if (g_interrupt.load()) m_sync->cancel();
         });
-        interruptWatch.start(kInterruptPollMs);
+        interruptWatch.start(kInterruptPollMs, false);
         m_sync->start(sendEditorData, editBuffersOnly);
         if (!ended) loop.exec();
         if (lineOpen) m_err << "\n";
@@ -220,20 +214,33 @@ public:
             loop.quit();
         });
         if (!encoder->enququeTemplateNumberReq() || !encoder->sendMessage(nullptr)) return false;
-        QTimer::singleShot(waitMs(), &loop, &QEventLoop::quit);
-        QTimer watch;
-        quitOnInterrupt(loop, watch);
-        if (!answered) loop.exec();
+        if (!answered) wait(loop);
         return answered;
     }
 
     int waitMs() const { return (m_options.timeoutSeconds > 0 ? m_options.timeoutSeconds : 10) * 1000; }
+
+    // Runs `loop` until it quits, waitMs() pass on the session's clock or
+    // the user interrupts.
+    void wait(QEventLoop& loop)
+    {
+        zeno::ClockTimer limit(m_clock);
+        zeno::ClockTimer interruptWatch(m_clock);
+        QObject::connect(&limit, &zeno::ClockTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&interruptWatch, &zeno::ClockTimer::timeout, &loop, [&loop] {
+            if (g_interrupt.load()) loop.quit();
+        });
+        limit.start(waitMs(), true);
+        interruptWatch.start(kInterruptPollMs, false);
+        loop.exec();
+    }
 
     const PortInfo& port() const { return m_port; }
 
 private:
     const Options& m_options;
     QTextStream& m_err;
+    zeno::Clock& m_clock;
     std::unique_ptr<RemoteMemAPI> m_api;
     std::unique_ptr<KeyboardSync> m_sync;
     PortInfo m_port;
@@ -255,9 +262,9 @@ bool templatesEqual(RemoteMemAPI& api, int t)
     return api.getTemplateData(kStoredBank, t) == api.getTemplateData(kEditBank, t);
 }
 
-int runPorts(const Options& options, QTextStream& out, QTextStream& err)
+int runPorts(const Options& options, QTextStream& out, QTextStream& err, zeno::Clock& clock)
 {
-    Session session(options, err);
+    Session session(options, err, clock);
     if (!session.chooseBackend()) return ExitNoKeyboard;
     const KeyboardPortSets sets = session.keyboards();
     if (sets.ports.isEmpty()) {
@@ -278,7 +285,7 @@ int failedRun()
     return g_interrupt.load() ? ExitInterrupted : ExitKeyboardFailed;
 }
 
-int runBackup(const Options& options, QTextStream& out, QTextStream& err)
+int runBackup(const Options& options, QTextStream& out, QTextStream& err, zeno::Clock& clock)
 {
     const QString path = options.args.value(0);
     // A receive takes a while on a real cable: find out first whether its
@@ -289,7 +296,7 @@ int runBackup(const Options& options, QTextStream& out, QTextStream& err)
         err << "zeno-remote: " << path << ": cannot write a bank file there\n";
         return ExitFile;
     }
-    Session session(options, err);
+    Session session(options, err, clock);
     if (int code = session.connect()) return code;
     if (!session.synchronise(false, false)) return failedRun();
     QString error;
@@ -306,10 +313,10 @@ int runBackup(const Options& options, QTextStream& out, QTextStream& err)
     return ExitOk;
 }
 
-int runRestore(const Options& options, QTextStream& out, QTextStream& err)
+int runRestore(const Options& options, QTextStream& out, QTextStream& err, zeno::Clock& clock)
 {
     const QString path = options.args.value(0);
-    Session session(options, err);
+    Session session(options, err, clock);
     if (!session.chooseBackend()) return ExitNoKeyboard;
     QString error;
     // Opened as the editor opens a file, before the keyboard is touched: a
@@ -323,9 +330,15 @@ int runRestore(const Options& options, QTextStream& out, QTextStream& err)
     }
     if (int code = session.connect()) return code;
     // Then as the editor goes on after opening a file: its data wins, and the
-    // keyboard stores what it was sent to its flash memory.
-    session.api().setStoreToFlashSendingFlag(true);
+    // keyboard stores what it was sent to its flash memory. The store is
+    // asked for once every dump is acknowledged: handed over together with
+    // the dumps, it would push the second dump out before the keyboard had
+    // acknowledged the first.
     if (!session.synchronise(true, options.editBuffersOnly)) return failedRun();
+    if (!session.api().sendStoreToFlash()) {
+        err << "zeno-remote: " << session.port().name << " could not be asked to store to flash\n";
+        return ExitKeyboardFailed;
+    }
     if (!session.flush()) {
         if (g_interrupt.load()) return ExitInterrupted;
         err << "zeno-remote: " << session.port().name << " did not confirm the end of the transfer\n";
@@ -450,7 +463,7 @@ int runShow(const Options& options, QTextStream& out, QTextStream& err)
     return ExitOk;
 }
 
-int runSelect(const Options& options, QTextStream& out, QTextStream& err)
+int runSelect(const Options& options, QTextStream& out, QTextStream& err, zeno::Clock& clock)
 {
     int index = 0;
     QString error;
@@ -458,7 +471,7 @@ int runSelect(const Options& options, QTextStream& out, QTextStream& err)
         err << "zeno-remote: " << error << "\n";
         return ExitUsage;
     }
-    Session session(options, err);
+    Session session(options, err, clock);
     if (int code = session.connect()) return code;
     RemoteMemAPI& api = session.api();
     // The keyboard confirms a selection by reporting the template it shows.
@@ -476,10 +489,7 @@ int runSelect(const Options& options, QTextStream& out, QTextStream& err)
         err << "zeno-remote: the selection could not be sent to " << session.port().name << "\n";
         return ExitKeyboardFailed;
     }
-    QTimer::singleShot(session.waitMs(), &loop, &QEventLoop::quit);
-    QTimer watch;
-    quitOnInterrupt(loop, watch);
-    if (!confirmed) loop.exec();
+    if (!confirmed) session.wait(loop);
     if (!confirmed && g_interrupt.load()) return ExitInterrupted;
     if (!confirmed) {
         err << "zeno-remote: " << session.port().name << " did not confirm template " << index + 1 << "\n";
@@ -607,7 +617,7 @@ bool parseArguments(const QStringList& args, Options& options, QString& error)
     return true;
 }
 
-int run(const Options& options, QTextStream& out, QTextStream& err)
+int run(const Options& options, QTextStream& out, QTextStream& err, zeno::Clock& clock)
 {
     g_interrupt = false;
     if (options.help) {
@@ -615,12 +625,12 @@ int run(const Options& options, QTextStream& out, QTextStream& err)
         return ExitOk;
     }
     int code = ExitUsage;
-    if (options.command == QLatin1String("ports")) code = runPorts(options, out, err);
+    if (options.command == QLatin1String("ports")) code = runPorts(options, out, err, clock);
     else if (options.command == QLatin1String("check")) code = runCheck(options, out, err);
-    else if (options.command == QLatin1String("backup")) code = runBackup(options, out, err);
-    else if (options.command == QLatin1String("restore")) code = runRestore(options, out, err);
+    else if (options.command == QLatin1String("backup")) code = runBackup(options, out, err, clock);
+    else if (options.command == QLatin1String("restore")) code = runRestore(options, out, err, clock);
     else if (options.command == QLatin1String("show")) code = runShow(options, out, err);
-    else if (options.command == QLatin1String("select")) code = runSelect(options, out, err);
+    else if (options.command == QLatin1String("select")) code = runSelect(options, out, err, clock);
     out.flush();
     err.flush();
     return code;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shared/clock/Clock.h"
+
 class QTextStream;
 
 namespace remote {
@@ -39,8 +41,9 @@ bool parseArguments(const QStringList& args, Options& options, QString& error);
 QString usage();
 
 // Runs one command; results go to `out`, progress and errors to `err`.
-// Needs a QCoreApplication; runs its event loop while it waits.
-int run(const Options& options, QTextStream& out, QTextStream& err);
+// Needs a QCoreApplication; runs its event loop while it waits. Every wait
+// (time-outs, the interrupt watch) runs on `clock`.
+int run(const Options& options, QTextStream& out, QTextStream& err, zeno::Clock& clock = zeno::Clock::steady());
 
 // Asks a command under way to stop as soon as it can (safe to call from a
 // signal handler): a transfer is cancelled, the keyboard's queue emptied and

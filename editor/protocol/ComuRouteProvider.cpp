@@ -5,8 +5,9 @@
 #include "editor/protocol/MessageDecoder.h"
 #include "editor/protocol/MessageEncoder.h"
 
-ComuRouteProvider::ComuRouteProvider(int watchPeriodMs)
-    : m_controller(std::make_unique<ComuController>(&m_table)), m_watchPeriodMs(watchPeriodMs)
+ComuRouteProvider::ComuRouteProvider(int watchPeriodMs, zeno::Clock* clock)
+    : m_controller(std::make_unique<ComuController>(&m_table)), m_watchPeriodMs(watchPeriodMs),
+      m_clock(clock ? *clock : zeno::Clock::steady())
 {
 }
 
@@ -23,7 +24,7 @@ DecoderLink* ComuRouteProvider::openInput(RemoteMemAPI& api, int watchInput, int
     auto decoder = std::make_unique<MessageDecoder>(&m_table, api.rxModelId(), dataInput, &api,
                                                     MessageDecoder::kFilterType);
     auto watcher = std::make_unique<ConnectionWatcher>(watchInput, &api, ConnectionWatcher::kFilterType,
-                                                       m_watchPeriodMs);
+                                                       m_watchPeriodMs, m_clock);
     const auto dataPort = static_cast<ComuController::DWORD>(dataInput);
     const bool dataWasOpen = m_controller->isPortActive(0, dataPort);
     if (!m_controller->setMessageProcessorAndOpenPort(decoder.get()))

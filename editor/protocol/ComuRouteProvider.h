@@ -8,6 +8,7 @@
 #include "editor/memory/ComuLink.h"
 #include "editor/protocol/ComuController.h"
 #include "editor/protocol/SysExParamChangeAddressTransTable.h"
+#include "shared/clock/Clock.h"
 
 class ConnectionWatcher;
 class MessageDecoder;
@@ -15,8 +16,10 @@ class MessageEncoder;
 
 class ComuRouteProvider : public RouteProvider {
 public:
-    // The watcher's period is injectable so that tests need not wait.
-    explicit ComuRouteProvider(int watchPeriodMs = 5000);
+    // The watcher's period and clock are injectable so that tests need not
+    // wait: a watcher made on a ManualClock ends its periods only when the
+    // test advances it. Null: the steady clock.
+    explicit ComuRouteProvider(int watchPeriodMs = 5000, zeno::Clock* clock = nullptr);
     ~ComuRouteProvider() override;
 
     DecoderLink* openInput(RemoteMemAPI& api, int watchInput, int dataInput) override;
@@ -35,6 +38,7 @@ private:
     SysExParamChangeAddressTransTable m_table;
     std::unique_ptr<ComuController> m_controller;
     int m_watchPeriodMs;
+    zeno::Clock& m_clock;
     std::unique_ptr<MessageEncoder> m_encoder;
     std::unique_ptr<MessageDecoder> m_decoder;
     std::unique_ptr<ConnectionWatcher> m_watcher;

@@ -1,35 +1,33 @@
 #include "editor/protocol/ConnectionWatcher.h"
 
-#include <QTimerEvent>
-
 #include "editor/memory/RemoteMemAPI.h"
 
-ConnectionWatcher::ConnectionWatcher(int port, RemoteMemAPI* api, int filterType, int periodMs)
-    : MessageProcessor(port, api, filterType), m_periodMs(periodMs > 0 ? periodMs : kDefaultPeriodMs)
+ConnectionWatcher::ConnectionWatcher(int port, RemoteMemAPI* api, int filterType, int periodMs, zeno::Clock& clock)
+    : MessageProcessor(port, api, filterType), m_periodMs(periodMs > 0 ? periodMs : kDefaultPeriodMs),
+      m_timer(clock)
 {
-    m_timerId = startTimer(m_periodMs);
+    connect(&m_timer, &zeno::ClockTimer::timeout, this, [this] { periodEnded(); });
+    m_timer.start(m_periodMs, false);
 }
 
 ConnectionWatcher::~ConnectionWatcher()
 {
-    if (m_timerId)
-        killTimer(m_timerId);
+    m_timer.stop();
 }
 
 bool ConnectionWatcher::Process(tagMPEVENT& event)
 {
+    // Heard first, counted second: whoever sees the count rise after a
+    // period ended knows the flag of the next period is already set.
     m_heard.store(true);
+    m_events.fetch_add(1);
     if (m_api && event.kind == MPEV_ACTIVESENSING && !m_api->isONLINE() && m_api->isWatchPortActivate())
         m_api->emitPortActivatedSignal();
     return true;
 }
 
-void ConnectionWatcher::timerEvent(QTimerEvent* event)
+void ConnectionWatcher::periodEnded()
 {
-    if (event->timerId() != m_timerId) {
-        QObject::timerEvent(event);
-        return;
-    }
     // A whole period without any event on the watch port: the link is lost.
     if (m_heard.exchange(false))
         return;

@@ -1,12 +1,15 @@
 // zeno-remote's commands run in-process against the simulated keyboard on
-// the in-process MIDI service.
+// the in-process MIDI service. Their waits run on a clock the test drives:
+// it stands still unless a test moves it, so a run that should succeed can
+// never be cut short by a time-out, and one that should fail does so the
+// moment the test lets its time pass.
 #include "remote/RemoteCommands.h"
 
 #include "editor/midi/virtual/Service.h"
+#include "shared/clock/Clock.h"
 #include "sim/KeyboardPorts.h"
 #include "sim/SimBankFile.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +20,7 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace sim;
@@ -70,6 +74,17 @@ protected:
         ASSERT_TRUE(ports->open(name, *runner, error)) << error;
     }
 
+    // Moves the command's clock while it waits: by `stepMs` whenever the
+    // keyboard, once it has heard from the command, has neither heard nor
+    // said anything since the last look (looks are 5 ms apart); before the
+    // first step it runs `whenQuiet`. Without a driver the clock stands
+    // still.
+    void driveClock(int stepMs, std::function<void()> whenQuiet = {})
+    {
+        m_stepMs = stepMs;
+        m_whenQuiet = std::move(whenQuiet);
+    }
+
     Result remote(QStringList args)
     {
         args.prepend(QStringLiteral("virtual"));
@@ -85,13 +100,42 @@ protected:
         }
         QTextStream out(&r.out);
         QTextStream err(&r.err);
-        r.code = remote::run(options, out, err);
+        QTimer driver;
+        const auto activity = [this] {
+            const SimStats stats = keyboard.stats();
+            return stats.messagesIn + stats.messagesOut;
+        };
+        const int before = activity();
+        int lastActivity = before;
+        if (m_stepMs > 0) {
+            QObject::connect(&driver, &QTimer::timeout, [&] {
+                const int now = activity();
+                if (now == before || now != lastActivity) {
+                    lastActivity = now;
+                    return;
+                }
+                if (m_whenQuiet) std::exchange(m_whenQuiet, {})();
+                clock.advanceMs(m_stepMs);
+            });
+            driver.start(5);
+        }
+        // A guard, not a wait: should a run that ought to finish on its own
+        // hang, its time-outs end it instead of the test's.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { clock.advanceMs(3600 * 1000); });
+        guard.start(60000);
+        r.code = remote::run(options, out, err, clock);
+        m_stepMs = 0;
         return r;
     }
 
     QString path(const char* name) { return dir.filePath(QLatin1String(name)); }
 
     QTemporaryDir dir;
+    zeno::ManualClock clock;
+    int m_stepMs = 0;
+    std::function<void()> m_whenQuiet;
     KeyboardSim keyboard;
     std::unique_ptr<KeyboardPorts> ports;
     std::unique_ptr<SimRunner> runner;
@@ -312,16 +356,111 @@ TEST_F(RemoteCommands, KeyboardFailuresAreReported)
     EXPECT_EQ(r.code, remote::ExitNoKeyboard);
     EXPECT_TRUE(r.err.contains("no keyboard found"));
 
-    // A keyboard that never answers: the run times out and no file is left.
+    // A keyboard that never answers: the run times out, after one minute
+    // or the --timeout given, and no file is left.
     SimFaults faults;
     faults.silent = true;
     keyboard.setFaults(faults);
     plugKeyboard();
-    r = remote({"--timeout", "1", "backup", path("silent.X5R")});
-    EXPECT_EQ(r.code, remote::ExitKeyboardFailed);
-    EXPECT_TRUE(r.err.contains("did not send its templates")) << r.err.toStdString();
-    EXPECT_FALSE(QFile::exists(path("silent.X5R")));
-    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << "one line: " << r.err.toStdString();
+    const struct {
+        QStringList args;
+        qint64 endsAtMs;
+    } cases[] = {
+        {{"backup", path("silent.X5R")}, 60000},
+        {{"--timeout", "7", "backup", path("silent.X5R")}, 7000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endsAtMs);
+        const qint64 started = clock.nowMs();
+        driveClock(1000);
+        r = remote(c.args);
+        EXPECT_EQ(r.code, remote::ExitKeyboardFailed);
+        EXPECT_EQ(clock.nowMs() - started, c.endsAtMs) << "gave up when its time was up, not before or after";
+        EXPECT_TRUE(r.err.contains("did not send its templates")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("silent.X5R")));
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << "one line: " << r.err.toStdString();
+    }
+}
+
+// A restore that the keyboard lets down leaves its memory as it was: nothing
+// stored to flash, and the exit status and line say which half failed.
+TEST_F(RemoteCommands, RestoreToAKeyboardThatFailsIsReportedAndStoresNothing)
+{
+    KeyboardSim source;
+    for (int t = 0; t < kTemplateCount; ++t) {
+        source.setStored(t, sample(t, "FileS"));
+        source.setEditBuffer(t, sample(t, "FileE"));
+    }
+    std::string error;
+    ASSERT_TRUE(saveBankFile(source, path("in.X5R").toStdString(), error)) << error;
+    auto fault = [](bool SimFaults::*member) {
+        SimFaults f;
+        f.*member = true;
+        return f;
+    };
+    const struct {
+        const char* name;
+        SimFaults faults;
+        const char* says;
+        int dumpsTaken;
+        qint64 waitedMs; // on the command's clock, receive and send together
+    } cases[] = {
+        {"silent", fault(&SimFaults::silent), "did not send its templates", 0, 60000},
+        // The receive before the send may see pauses the driver takes for
+        // waiting: at least the send's 100 seconds.
+        {"no acknowledgement", fault(&SimFaults::noAck), "did not take the editor's templates", 1, 100000},
+    };
+    plugKeyboard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard.setFaults(c.faults);
+        const SimStats before = keyboard.stats();
+        const qint64 started = clock.nowMs();
+        driveClock(5000);
+        const Result r = remote({"restore", path("in.X5R")});
+        EXPECT_EQ(r.code, remote::ExitKeyboardFailed) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        if (c.dumpsTaken == 0) {
+            EXPECT_EQ(clock.nowMs() - started, c.waitedMs);
+        } else {
+            EXPECT_GE(clock.nowMs() - started, c.waitedMs);
+        }
+        keyboard.setFaults(SimFaults{});
+        ASSERT_TRUE(runner->waitUntilIdle(10000));
+        EXPECT_EQ(keyboard.stats().dumpsAccepted - before.dumpsAccepted, c.dumpsTaken);
+        EXPECT_EQ(keyboard.flashCount(), 0);
+        EXPECT_EQ(keyboard.stored(7), sample(7, "S")) << "the stored templates are untouched";
+    }
+}
+
+// The keyboard takes the selection but never reports it: the command says
+// so after ten seconds, or after --timeout, instead of claiming success.
+TEST_F(RemoteCommands, UnconfirmedSelectIsAFailure)
+{
+    SimFaults faults;
+    faults.silent = true;
+    keyboard.setFaults(faults);
+    plugKeyboard();
+    const struct {
+        QStringList args;
+        qint64 waitedMs;
+    } cases[] = {
+        {{"select", "42"}, 10000},
+        {{"--timeout", "3", "select", "42"}, 3000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.waitedMs);
+        const qint64 started = clock.nowMs();
+        driveClock(1000);
+        const Result r = remote(c.args);
+        EXPECT_EQ(r.code, remote::ExitKeyboardFailed);
+        EXPECT_EQ(r.err.toStdString(), "zeno-remote: Velmor Zeno Series did not confirm template 42\n");
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(clock.nowMs() - started, c.waitedMs);
+    }
+    EXPECT_EQ(keyboard.currentTemplate(), 41) << "the selection itself did arrive";
 }
 
 // Every fault the simulator offers ends a backup cleanly: no file, the time-out
@@ -339,20 +478,21 @@ TEST_F(RemoteCommands, BackupUnderEachFaultLeavesNoFileAndARetrySucceeds)
     } cases[] = {
         {"drop-every", fault(&SimFaults::ignoreEvery, 5)},
         {"corrupt-every", fault(&SimFaults::corruptChecksumEvery, 100)},
-        {"delay-ms", fault(&SimFaults::replyDelayMs, 4000)},
+        {"delay-ms", fault(&SimFaults::replyDelayMs, 300)},
         {"silent-after", fault(&SimFaults::silentAfter, 20)},
     };
     plugKeyboard();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         keyboard.setFaults(c.faults);
+        driveClock(1000);
         const Result r = remote({"backup", "--timeout", "1", path("fault.X5R")});
         EXPECT_EQ(r.code, remote::ExitKeyboardFailed) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(path("fault.X5R")));
         keyboard.setFaults(SimFaults{});
         ASSERT_TRUE(runner->waitUntilIdle(10000));
     }
-    const Result r = remote({"backup", "--timeout", "20", path("fault.X5R")});
+    const Result r = remote({"backup", path("fault.X5R")});
     ASSERT_EQ(r.code, remote::ExitOk) << r.err.toStdString();
     KeyboardSim fromFile;
     std::string error;
@@ -370,7 +510,7 @@ TEST_F(RemoteCommands, ProgressOnlyForATerminal)
         options.progress = terminal;
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
-        ASSERT_EQ(remote::run(options, outStream, errStream), remote::ExitOk) << err.toStdString();
+        ASSERT_EQ(remote::run(options, outStream, errStream, clock), remote::ExitOk) << err.toStdString();
         if (!terminal) {
             EXPECT_TRUE(err.isEmpty()) << err.toStdString();
             continue;
@@ -387,13 +527,15 @@ TEST_F(RemoteCommands, InterruptCancelsATransfer)
     faults.silent = true;
     keyboard.setFaults(faults);
     plugKeyboard();
-    QTimer::singleShot(300, [] { remote::requestInterrupt(); });
-    QElapsedTimer clock;
-    clock.start();
+    // Interrupted once the keyboard has had the first request: the next look
+    // of the interrupt watch, 100 ms later, cancels the run.
+    driveClock(100, [] { remote::requestInterrupt(); });
     const Result r = remote({"backup", path("interrupted.X5R")});
     EXPECT_EQ(r.code, remote::ExitInterrupted) << r.err.toStdString();
-    EXPECT_LT(clock.elapsed(), 10000) << "long before the one-minute time-out";
+    EXPECT_EQ(clock.nowMs(), 100) << "long before the one-minute time-out";
+    EXPECT_TRUE(r.err.contains(QLatin1String("cancelled"))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("interrupted.X5R")));
+    EXPECT_GE(keyboard.stats().messagesIn, 1);
 }
 
 TEST(RemoteArguments, Table)

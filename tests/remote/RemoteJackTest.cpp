@@ -1,12 +1,14 @@
 // End to end across processes on a JACK server: the zeno-keyboard-sim
 // program plays the keyboard, the zeno-remote program backs it up and
 // restores it, and what the simulator saves on exit is what was restored. Skips when
-// no JACK server answers (the jack_server test fixture starts one).
+// no JACK server answers (the jack_server test fixture starts one); under
+// CI=true that is a failure.
 #include "remote/RemoteCommands.h"
 
 #include "editor/midi/MIDIBackend.h"
 #include "editor/midi/jack/Service.h"
 #include "sim/SimBankFile.h"
+#include "Environment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,7 +75,9 @@ Outcome remoteProcess(const QStringList& args)
     QProcess process;
     process.start(QStringLiteral(ZENO_REMOTE), args);
     Outcome o;
-    if (!process.waitForFinished(150000)) {
+    // A backup or restore on the test server takes seconds; a minute is a
+    // bound, not an expectation.
+    if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished(5000);
         o.err = QStringLiteral("zeno-remote did not finish");
@@ -181,6 +185,16 @@ private:
     QString m_err;
 };
 
+// Messages the simulator has logged as received so far.
+int requestsLogged(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    int count = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) count += line.startsWith("in ") ? 1 : 0;
+    return count;
+}
+
 // The end of the simulator's message log, to show what it saw last.
 QString logTail(const QString& path)
 {
@@ -195,7 +209,8 @@ class RemoteOnJack : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!JackMIDIService::serverAnswers()) GTEST_SKIP() << "no JACK server answers";
+        ZENO_REQUIRE_ENVIRONMENT(JackMIDIService::serverAnswers(),
+                                 "a JACK server (the jack_server test fixture starts one)");
         ASSERT_TRUE(dir.isValid());
     }
     std::string file(const char* name) { return dir.filePath(QLatin1String(name)).toStdString(); }
@@ -272,14 +287,37 @@ TEST_F(RemoteOnJack, PortsListsTwoSimulatorsByTheirNames)
     EXPECT_EQ(b.stop(), 0);
 }
 
-TEST_F(RemoteOnJack, KeyboardThatFallsSilentEndsInAClearFailure)
+// A keyboard that falls silent half-way is the companion's time-out to
+// report (driven in-process by the command tests); across processes what
+// matters is that the user can stop the wait: SIGTERM, as Ctrl+C, cancels the
+// transfer at once and leaves no file. Nothing here waits for a time-out.
+TEST_F(RemoteOnJack, KeyboardThatFallsSilentCanBeInterrupted)
 {
     const QString name = uniqueKeyboardName();
+    const QString log = QString::fromStdString(file("simulator.log"));
     SimProcess simulator;
-    ASSERT_TRUE(simulator.start(name, {"--quiet", "--silent-after", "10"})) << simulator.errors().toStdString();
-    const Outcome backup = remoteCommand(name, "backup", {"--timeout", "2", QString::fromStdString(file("x.X5R"))});
-    EXPECT_EQ(backup.code, remote::ExitKeyboardFailed);
-    EXPECT_TRUE(backup.err.contains(QLatin1String("did not send its templates"))) << backup.err.toStdString();
+    ASSERT_TRUE(simulator.start(name, {"--quiet", "--log", log, "--silent-after", "10"}))
+        << simulator.errors().toStdString();
+    ASSERT_TRUE(waitUntilListed({name}));
+    QProcess backup;
+    backup.start(QStringLiteral(ZENO_REMOTE),
+                 {"backup", "--backend", "jack", "--port", name, QString::fromStdString(file("x.X5R"))});
+    ASSERT_TRUE(backup.waitForStarted(5000));
+    // The eleventh request is the first the keyboard ignores: from then on
+    // the backup can only wait.
+    QElapsedTimer clock;
+    clock.start();
+    while (requestsLogged(log) < 11 && clock.elapsed() < 20000 && backup.state() == QProcess::Running) {
+        backup.waitForFinished(50);
+    }
+    ASSERT_GE(requestsLogged(log), 11) << QString::fromUtf8(backup.readAllStandardError()).toStdString()
+                                       << logTail(log).toStdString();
+    ASSERT_EQ(backup.state(), QProcess::Running) << "the backup ended on its own";
+    backup.terminate();
+    ASSERT_TRUE(backup.waitForFinished(10000));
+    EXPECT_EQ(backup.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(backup.exitCode(), remote::ExitInterrupted);
+    EXPECT_TRUE(QString::fromUtf8(backup.readAllStandardError()).contains(QLatin1String("Synchronisation cancelled.")));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file("x.X5R"))));
     EXPECT_EQ(simulator.stop(), 0);
 }

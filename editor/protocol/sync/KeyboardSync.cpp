@@ -5,7 +5,6 @@
 #include "editor/protocol/MessageDecoder.h"
 
 #include <QSignalBlocker>
-#include <QTimerEvent>
 
 namespace {
 
@@ -18,7 +17,14 @@ const ParamAddress kFileEditFlag(-3, -1, -1, -1);
 
 } // namespace
 
-KeyboardSync::KeyboardSync(RemoteMemAPI* api, QObject* parent) : QObject(parent), m_api(api) {}
+KeyboardSync::KeyboardSync(RemoteMemAPI* api, QObject* parent) : KeyboardSync(api, zeno::Clock::steady(), parent) {}
+
+KeyboardSync::KeyboardSync(RemoteMemAPI* api, zeno::Clock& clock, QObject* parent)
+    : QObject(parent), m_api(api), m_timeout(clock), m_progressTimer(clock)
+{
+    connect(&m_timeout, &zeno::ClockTimer::timeout, this, &KeyboardSync::timedOut);
+    connect(&m_progressTimer, &zeno::ClockTimer::timeout, this, &KeyboardSync::updateProgress);
+}
 
 KeyboardSync::~KeyboardSync()
 {
@@ -90,8 +96,8 @@ void KeyboardSync::bulkReceive()
     m_done = 0;
     setPhase(Phase::Receiving, QStringLiteral("Receiving"));
     connect(m_api, &RemoteMemAPI::completeBulkReceive, this, &KeyboardSync::bulkReceived, Qt::UniqueConnection);
-    m_timeout.start(m_receiveTimeoutMs, this);
-    m_progressTimer.start(kProgressPeriodMs, this);
+    m_timeout.start(m_receiveTimeoutMs, true);
+    m_progressTimer.start(kProgressPeriodMs, false);
     emit progress(m_done, m_total);
     if (!m_api->sendHardWareDataReq(!m_sendEditorData)) {
         bulkError(m_api->hasEncoder() ? Failure::RequestNotSent : Failure::NoRoute);
@@ -142,8 +148,8 @@ void KeyboardSync::bulkSend(bool editBuffersOnly)
     m_done = 0;
     setPhase(Phase::Sending, QStringLiteral("Sending"));
     connect(m_api, &RemoteMemAPI::completeBulkTransmit, this, &KeyboardSync::bulkSended, Qt::UniqueConnection);
-    m_timeout.start(m_sendTimeoutMs, this);
-    m_progressTimer.start(kProgressPeriodMs, this);
+    m_timeout.start(m_sendTimeoutMs, true);
+    m_progressTimer.start(kProgressPeriodMs, false);
     emit progress(m_done, m_total);
     if (!m_api->sendEditorAllData(editBuffersOnly)) {
         bulkError(m_api->hasEncoder() ? Failure::RequestNotSent : Failure::NoRoute);
@@ -216,13 +222,7 @@ void KeyboardSync::updateProgress()
     }
 }
 
-void KeyboardSync::timerEvent(QTimerEvent* event)
+void KeyboardSync::timedOut()
 {
-    if (event->timerId() == m_timeout.timerId()) {
-        bulkError(m_receiving ? Failure::ReceiveTimedOut : Failure::SendTimedOut);
-    } else if (event->timerId() == m_progressTimer.timerId()) {
-        updateProgress();
-    } else {
-        QObject::timerEvent(event);
-    }
+    if (isRunning()) bulkError(m_receiving ? Failure::ReceiveTimedOut : Failure::SendTimedOut);
 }

@@ -8,11 +8,14 @@
 //
 // Lives on the thread that runs the event loop (the user interface thread);
 // the memory API's completion signals reach it queued from the MIDI side.
+// Its time-outs and progress ticks run on the clock it is given: under a
+// ManualClock they fire when the test advances it, on the advancing thread.
 
-#include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+
+#include "shared/clock/Clock.h"
+#include "shared/clock/ClockTimer.h"
 
 class RemoteMemAPI;
 
@@ -27,6 +30,7 @@ public:
     static constexpr int kProgressPeriodMs = 100;
 
     explicit KeyboardSync(RemoteMemAPI* api, QObject* parent = nullptr);
+    KeyboardSync(RemoteMemAPI* api, zeno::Clock& clock, QObject* parent = nullptr);
     ~KeyboardSync() override;
 
     void setTimeouts(int receiveMs, int sendMs);
@@ -56,9 +60,6 @@ signals:
     void progress(int done, int total);
     void finished(bool succeeded);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private slots:
     void bulkReceived();
     void bulkSended();
@@ -70,6 +71,7 @@ private:
     void syncSucceeded();
     void setPhase(Phase phase, const QString& message);
     void updateProgress();
+    void timedOut();
     int outstanding() const;
 
     RemoteMemAPI* m_api;
@@ -82,8 +84,8 @@ private:
     QString m_message;
     int m_receiveTimeoutMs = kReceiveTimeoutMs;
     int m_sendTimeoutMs = kSendTimeoutMs;
-    QBasicTimer m_timeout;
-    QBasicTimer m_progressTimer;
+    zeno::ClockTimer m_timeout;
+    zeno::ClockTimer m_progressTimer;
     int m_done = 0;
     int m_total = 0;
 };

@@ -1,0 +1,326 @@
+// How a synchronisation run ends when the keyboard or the link lets it
+// down: on its time-out (advanced by the test once keyboard and editor have
+// fallen quiet), at once when nothing can be sent, or when its owner goes.
+#include "KeyboardSyncFixture.h"
+
+#include <atomic>
+#include <memory>
+
+using namespace synctest;
+
+namespace {
+
+SimFaults fault(int SimFaults::*member, int value)
+{
+    SimFaults f;
+    f.*member = value;
+    return f;
+}
+
+SimFaults fault(bool SimFaults::*member)
+{
+    SimFaults f;
+    f.*member = true;
+    return f;
+}
+
+} // namespace
+
+// Each fault the simulator offers ends a run in a clean failure on its
+// time-out: the run is still waiting when everything has gone quiet, ends
+// exactly when its time is up, leaves the editor's own banks and file state
+// as they were and nothing queued or counted, keeps the editor off line, and
+// a retry once the fault is gone succeeds.
+TEST_F(KeyboardSyncRun, EachKeyboardFaultEndsTheRunOnItsTimeOutAndARetrySucceeds)
+{
+    struct Case {
+        const char* name;
+        SimFaults faults;
+        bool sendOnly;          // the keyboard's data is already in: the run only sends
+        bool answersStillDue;   // the keyboard's answers are held back past the time-out
+        KeyboardSync::Failure failure;
+        int timeoutMs;
+    };
+    const Case cases[] = {
+        {"silent", fault(&SimFaults::silent), false, false, KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+        {"drop-every 7", fault(&SimFaults::ignoreEvery, 7), false, false, KeyboardSync::Failure::ReceiveTimedOut,
+         kReceiveTimeoutMs},
+        {"corrupt-every 40", fault(&SimFaults::corruptChecksumEvery, 40), false, false,
+         KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+        // One damaged knob block in the 67th dump: its footer must not
+        // complete the dump, or a backup would silently hold stale data.
+        {"corrupt-every 1000", fault(&SimFaults::corruptChecksumEvery, 1000), false, false,
+         KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+        {"silent-after 30", fault(&SimFaults::silentAfter, 30), false, false, KeyboardSync::Failure::ReceiveTimedOut,
+         kReceiveTimeoutMs},
+        {"answers lost (drop=9)", fault(&SimFaults::dropEvery, 9), false, false,
+         KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+        {"answers cut short (truncate=50)", fault(&SimFaults::truncateEvery, 50), false, false,
+         KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+        {"wrong model", fault(&SimFaults::wrongModel), false, false, KeyboardSync::Failure::ReceiveTimedOut,
+         kReceiveTimeoutMs},
+        {"answers late", fault(&SimFaults::replyDelayMs, 300), false, true, KeyboardSync::Failure::ReceiveTimedOut,
+         kReceiveTimeoutMs},
+        {"no acknowledgement", fault(&SimFaults::noAck), true, false, KeyboardSync::Failure::SendTimedOut,
+         kSendTimeoutMs},
+    };
+    openRoute();
+    api->denyToRaiseFileEditFlag();
+    for (int t = 0; t < kTemplateCount; ++t) {
+        ASSERT_TRUE(api->setParam(ParamAddress(0, t, 13, -1), QStringLiteral("Mine %1").arg(t)));
+        ASSERT_TRUE(api->setParam(ParamAddress(1, t, 5, 1), long(t + 1)));
+    }
+    api->allowToRaiseFileEditFlag();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from an editor that has never heard the keyboard
+        // (or, for a send, has) and is off line.
+        api->setBankAvailableFlag(c.sendOnly ? 1 : 0, 2);
+        api->setBankAvailableFlag(c.sendOnly ? 1 : 0, 3);
+        api->setONLINEstate(0);
+        const auto bank0 = bankData(0);
+        const auto bank1 = bankData(1);
+        const int fileEdit = number(-3, -1, -1, -1);
+        const int accepted = keyboard.stats().dumpsAccepted;
+
+        keyboard.setFaults(c.faults);
+        sync = makeSync();
+        QSignalSpy finished(sync.get(), &KeyboardSync::finished);
+        // The editor's data wins: the keyboard is never asked which template
+        // it shows, so its answers cannot be taken for settle()'s marker.
+        ASSERT_TRUE(sync->start(true, false));
+        if (!c.answersStillDue) {
+            settle();
+            ASSERT_TRUE(finished.isEmpty()) << "the fault did not stop the run";
+        }
+        clock.advanceMs(c.timeoutMs - 1);
+        ASSERT_TRUE(finished.isEmpty()) << "ended before its time-out";
+        clock.advanceMs(1);
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_FALSE(finished.first().first().toBool());
+        EXPECT_EQ(sync->failure(), c.failure);
+        EXPECT_FALSE(sync->message().isEmpty());
+        EXPECT_EQ(sync->phase(), KeyboardSync::Phase::Failed);
+        EXPECT_FALSE(api->isONLINE());
+        expectLinkCleared();
+        if (!c.sendOnly) {
+            EXPECT_FALSE(api->getBankAvailableFlag(2));
+        }
+
+        // Whatever the keyboard still had on its way must not leak into the
+        // editor's banks or the next run: let it finish answering first.
+        keyboard.setFaults(SimFaults{});
+        settle();
+        EXPECT_TRUE(bankData(0) == bank0) << "the current bank changed";
+        EXPECT_TRUE(bankData(1) == bank1) << "the editor backup changed";
+        EXPECT_EQ(number(-3, -1, -1, -1), fileEdit);
+        EXPECT_FALSE(api->isBulkReceivePending());
+
+        if (c.sendOnly) {
+            ASSERT_TRUE(run(true, false)) << sync->message().toStdString();
+            EXPECT_EQ(keyboard.stats().dumpsAccepted - accepted, 1 + 100)
+                << "the unacknowledged dump, then the whole bank";
+        } else {
+            ASSERT_TRUE(run(false, false)) << sync->message().toStdString();
+            expectBankMatches(1, true);
+            expectBankMatches(0, false);
+            EXPECT_EQ(number(0, 52, -1, -1), 23);
+            // Back to the editor's own data for the next case.
+            api->denyToRaiseFileEditFlag();
+            for (int t = 0; t < kTemplateCount; ++t) {
+                ASSERT_TRUE(api->setParam(ParamAddress(0, t, 13, -1), QStringLiteral("Mine %1").arg(t)));
+                ASSERT_TRUE(api->setParam(ParamAddress(1, t, 5, 1), long(t + 1)));
+            }
+            api->allowToRaiseFileEditFlag();
+        }
+        EXPECT_TRUE(api->isONLINE());
+    }
+}
+
+// Sends that fail on the way (a port closed or a service refusing bytes):
+// at the start the run ends at once with its own reason; in the middle it
+// ends on its time-out. Either way nothing is left queued or counted, and a
+// retry once the port works again succeeds.
+TEST_F(KeyboardSyncRun, RequestNotSentEndsTheRunAtOnce)
+{
+    openRoute();
+    struct Case {
+        const char* name;
+        bool sendOnly;
+    };
+    for (const Case c : {Case{"receive", false}, Case{"send", true}}) {
+        SCOPED_TRACE(c.name);
+        api->setBankAvailableFlag(c.sendOnly ? 1 : 0, 2);
+        api->setONLINEstate(0);
+        refuseSends(true);
+        sync = makeSync();
+        QSignalSpy finished(sync.get(), &KeyboardSync::finished);
+        ASSERT_TRUE(sync->start(true, true));
+        ASSERT_EQ(finished.size(), 1) << "ended before start() returned";
+        EXPECT_FALSE(finished.first().first().toBool());
+        EXPECT_EQ(sync->failure(), KeyboardSync::Failure::RequestNotSent);
+        EXPECT_EQ(sync->message(), QStringLiteral("The keyboard could not be reached: the request was not sent."));
+        EXPECT_FALSE(sync->isRunning());
+        expectLinkCleared();
+        EXPECT_FALSE(api->isONLINE());
+        refuseSends(false);
+        ASSERT_TRUE(run(true, true)) << sync->message().toStdString();
+    }
+    EXPECT_EQ(keyboard.stats().messagesIn, 50 + 1 + 2 * (50 * 15 + 1))
+        << "nothing from the refused runs: 50 requests and the edit flag request, then twice 50 dumps and a select";
+}
+
+TEST_F(KeyboardSyncRun, SendFailingMidRunEndsTheRunAndARetrySucceeds)
+{
+    openRoute();
+    // The port starts refusing right after the keyboard has heard this many
+    // messages of the run: in the receive phase, the ninth request; in the
+    // send phase, the fifth block of the fourteenth dump.
+    struct Counting {
+        std::atomic<int> refuseAfter{0};
+        std::atomic<int> heard{0};
+    };
+    const auto counting = std::make_shared<Counting>();
+    const int device = deviceId();
+    keyboard.setLogSink([counting, device](const std::string& line) {
+        if (line.rfind("in  p5 F0", 0) != 0) return;
+        if (++counting->heard == counting->refuseAfter.load())
+            VirtualMIDIService::instance().setDestinationFails(device, kDataEndpoint, true);
+    });
+    std::atomic<int>& refuseAfter = counting->refuseAfter;
+    std::atomic<int>& heard = counting->heard;
+    struct Case {
+        const char* name;
+        bool sendOnly;
+        int refuseAfter;
+        KeyboardSync::Failure failure;
+        int timeoutMs;
+    };
+    const Case cases[] = {
+        {"receive", false, 9, KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+        {"send", true, 13 * 15 + 5, KeyboardSync::Failure::SendTimedOut, kSendTimeoutMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api->setBankAvailableFlag(c.sendOnly ? 1 : 0, 2);
+        heard = 0;
+        refuseAfter = c.refuseAfter;
+        sync = makeSync();
+        QSignalSpy finished(sync.get(), &KeyboardSync::finished);
+        ASSERT_TRUE(sync->start(true, false));
+        settle();
+        EXPECT_EQ(heard.load(), c.refuseAfter) << "nothing got through after the port closed";
+        ASSERT_TRUE(finished.isEmpty());
+        clock.advanceMs(c.timeoutMs);
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_EQ(sync->failure(), c.failure);
+        expectLinkCleared();
+        EXPECT_FALSE(api->isONLINE());
+
+        refuseAfter = 0;
+        refuseSends(false);
+        const int accepted = keyboard.stats().dumpsAccepted;
+        ASSERT_TRUE(run(true, false)) << sync->message().toStdString();
+        EXPECT_EQ(keyboard.stats().dumpsAccepted - accepted, 100);
+    }
+}
+
+// The owner of a run may go away in the middle of it (the dialog closed, the
+// program ending): the link is left as after a failure, without a word.
+TEST_F(KeyboardSyncRun, DestroyedMidRunLeavesTheLinkClearAndSaysNothing)
+{
+    openRoute();
+    struct Case {
+        const char* name;
+        SimFaults faults;
+        bool sendOnly;
+    };
+    const Case cases[] = {
+        {"receive from a silent keyboard", fault(&SimFaults::silent), false},
+        {"receive with answers on their way", SimFaults{}, false},
+        {"send with acknowledgements on their way", SimFaults{}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api->setBankAvailableFlag(c.sendOnly ? 1 : 0, 2);
+        api->setONLINEstate(0);
+        keyboard.setFaults(c.faults);
+        const auto bank0 = bankData(0);
+        const auto bank1 = bankData(1);
+        const int timersBefore = clock.pending();
+        int finishedCount = 0;
+        int completions = 0;
+        QObject watcher;
+        QObject::connect(api.get(), &RemoteMemAPI::completeBulkReceive, &watcher, [&] { ++completions; });
+        QObject::connect(api.get(), &RemoteMemAPI::completeBulkTransmit, &watcher, [&] { ++completions; });
+        sync = makeSync();
+        QObject::connect(sync.get(), &KeyboardSync::finished, &watcher, [&] { ++finishedCount; });
+        ASSERT_TRUE(sync->start(true, false));
+        ASSERT_TRUE(sync->isRunning());
+        sync.reset();
+        EXPECT_EQ(finishedCount, 0) << "finished() during destruction";
+        EXPECT_EQ(clock.pending(), timersBefore) << "the run's timers went with it";
+        expectLinkCleared();
+
+        keyboard.setFaults(SimFaults{});
+        settle();
+        clock.advanceMs(kSendTimeoutMs);
+        EXPECT_EQ(finishedCount, 0);
+        EXPECT_EQ(completions, 0) << "a straggling answer completed the abandoned run";
+        EXPECT_FALSE(api->isONLINE());
+        EXPECT_TRUE(bankData(0) == bank0);
+        EXPECT_TRUE(bankData(1) == bank1);
+        expectLinkCleared();
+    }
+    // The link is fit for the next run.
+    ASSERT_TRUE(run(true, true)) << sync->message().toStdString();
+}
+
+TEST_F(KeyboardSyncRun, WithoutARouteTheRunFailsAtOnce)
+{
+    sync = makeSync();
+    QSignalSpy finished(sync.get(), &KeyboardSync::finished);
+    ASSERT_TRUE(sync->start(false, true));
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(sync->failure(), KeyboardSync::Failure::NoRoute);
+    EXPECT_FALSE(sync->isRunning());
+}
+
+TEST_F(KeyboardSyncRun, SecondStartDuringARunDoesNothingAndCancelEndsIt)
+{
+    keyboard.setFaults(fault(&SimFaults::silent));
+    openRoute();
+    sync = makeSync();
+    QSignalSpy finished(sync.get(), &KeyboardSync::finished);
+    ASSERT_TRUE(sync->start(true, true));
+    EXPECT_FALSE(sync->start(true, true)) << "a second start during a run does nothing";
+    EXPECT_EQ(sync->phase(), KeyboardSync::Phase::Receiving);
+    sync->cancel();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(sync->failure(), KeyboardSync::Failure::Cancelled);
+    expectLinkCleared();
+    clock.advanceMs(kSendTimeoutMs);
+    EXPECT_EQ(finished.size(), 1) << "the cancelled run's time-out is gone";
+}
+
+// The progress timer samples the decoder's counters on the driven clock: a
+// keyboard that stops half-way shows the templates it did send, no more.
+TEST_F(KeyboardSyncRun, ProgressCountsTheTemplatesReceived)
+{
+    keyboard.setFaults(fault(&SimFaults::silentAfter, 21));
+    openRoute();
+    sync = makeSync();
+    QSignalSpy progress(sync.get(), &KeyboardSync::progress);
+    ASSERT_TRUE(sync->start(true, true));
+    ASSERT_EQ(progress.size(), 1);
+    EXPECT_EQ(progress.first(), (QList<QVariant>{0, 50}));
+    settle();
+    EXPECT_EQ(progress.size(), 1) << "no tick before the clock moves";
+    clock.advanceMs(100);
+    ASSERT_EQ(progress.size(), 2);
+    EXPECT_EQ(progress.last(), (QList<QVariant>{21, 50})) << "the 21 requests the keyboard answered";
+    EXPECT_EQ(keyboard.stats().dumpsSent, 21);
+    clock.advanceMs(1000);
+    EXPECT_EQ(progress.size(), 2) << "nothing new, nothing said";
+    sync->cancel();
+}
