@@ -287,16 +287,18 @@ bool TMIDITransport::sendInPieces(int length, const unsigned char* data, unsigne
         std::memcpy(piece, data, size_t(n));
         sent = n;
     }
+    // The pause counts from the end of the previous hand-over: a service
+    // that took its time to accept a piece must not shorten the receiver's.
     zeno::Clock& clock = *m_clock;
-    zeno::Clock::Time last = clock.now();
     bool ok = send(piece, n);
+    zeno::Clock::Time last = clock.now();
     while (ok && sent < length) {
         waitUntil(clock, last + std::chrono::milliseconds(kPieceIntervalMs));
         n = std::min(length - sent, kMaxOutputPiece);
         std::memcpy(piece, data + sent, size_t(n));
         sent += n;
-        last = clock.now();
         ok = send(piece, n);
+        last = clock.now();
     }
     return ok;
 }

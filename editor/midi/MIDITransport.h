@@ -76,7 +76,8 @@ protected:
 
     // Splits (status byte if not 0) + data into pieces of at most
     // kMaxOutputPiece bytes, calls send once per piece with at least
-    // kPieceIntervalMs between pieces, and stops at the first failed piece.
+    // kPieceIntervalMs on the transport's clock from the return of one call
+    // to the next, and stops at the first failed piece.
     // Returns the success of the last piece sent; false for nothing to send.
     bool sendInPieces(int length, const unsigned char* data, unsigned long status,
                       const std::function<bool(const unsigned char*, int)>& send);

@@ -123,7 +123,10 @@ TEST_F(VirtualBackend, LongOutputGoesOutInPiecesOfAtMost4096BytesAHundredMillise
     ASSERT_TRUE(output->openOutput(1));
     std::mutex lock;
     std::vector<int64_t> sentAtMs;
+    // Each hand-over to the service takes 30 ms; the pause counts from its
+    // end, so the device gets its 100 ms between pieces.
     service().setWriteHandler(dev, 0, [&](const QByteArray&) {
+        clock.advanceMs(30);
         std::lock_guard guard(lock);
         sentAtMs.push_back(clock.nowMs());
     });
@@ -154,7 +157,7 @@ TEST_F(VirtualBackend, LongOutputGoesOutInPiecesOfAtMost4096BytesAHundredMillise
     EXPECT_EQ(pieces[2].size(), 809);
     EXPECT_EQ(pieces[0].mid(1) + pieces[1] + pieces[2], qbytes(data));
     std::lock_guard guard(lock);
-    EXPECT_EQ(sentAtMs, (std::vector<int64_t>{0, 100, 200}));
+    EXPECT_EQ(sentAtMs, (std::vector<int64_t>{30, 160, 290}));
 }
 
 TEST_F(VirtualBackend, OutputEdgeCases)
