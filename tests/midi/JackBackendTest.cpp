@@ -186,25 +186,44 @@ TEST_F(JackBackend, StaleNamesInTheMetadataStoreNeitherNameNewPortsNorStickToOur
     ASSERT_EQ(jack_activate(helper), 0);
     // The identity the next port will get, with a name left behind on it
     // (as a killed program or a client of another server leaves them).
-    jack_port_t* probe = jack_port_register(helper, "probe", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    ASSERT_NE(probe, nullptr);
-    const jack_uuid_t reused = jack_port_uuid(probe);
-    jack_port_unregister(helper, probe);
-    if (jack_set_property(helper, reused, JACK_METADATA_PRETTY_NAME, "Port5", "text/plain") != 0) {
-        jack_deactivate(helper);
-        jack_client_close(helper);
-        ZENO_REQUIRE_ENVIRONMENT(false, kMetadataMissing);
-    }
+    // The server hands a freed port slot, and with it the identity, to the
+    // next port registered; another program on the server may take it first,
+    // so the set-up is tried again until the name sits on the new port's
+    // identity (without that the test would show nothing).
+    auto staleIdentity = [&]() -> std::optional<jack_uuid_t> {
+        jack_port_t* probe = jack_port_register(helper, "probe", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!probe)
+            return std::nullopt;
+        const jack_uuid_t uuid = jack_port_uuid(probe);
+        jack_port_unregister(helper, probe);
+        if (jack_set_property(helper, uuid, JACK_METADATA_PRETTY_NAME, "Port5", "text/plain") != 0)
+            return std::nullopt;
+        return uuid;
+    };
+    const int kAttempts = 20;
     // A plain client's port takes that identity: it keeps its own name.
     jack_client_t* device = jack_client_open(plain.toUtf8().constData(), JackNoStartServer, &status);
     ASSERT_NE(device, nullptr);
-    jack_port_t* port = jack_port_register(device, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    ASSERT_NE(port, nullptr);
+    jack_port_t* port = nullptr;
+    for (int attempt = 0; attempt < kAttempts && !port; ++attempt) {
+        const std::optional<jack_uuid_t> reused = staleIdentity();
+        if (!reused) {
+            jack_client_close(device);
+            jack_deactivate(helper);
+            jack_client_close(helper);
+            ZENO_REQUIRE_ENVIRONMENT(false, kMetadataMissing);
+        }
+        port = jack_port_register(device, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        ASSERT_NE(port, nullptr);
+        if (jack_port_uuid(port) != *reused) {
+            jack_remove_property(helper, *reused, JACK_METADATA_PRETTY_NAME);
+            jack_port_unregister(device, port);
+            port = nullptr;
+        }
+    }
+    ASSERT_NE(port, nullptr) << "no new port took a freed identity in " << kAttempts << " attempts";
     jack_set_process_callback(device, [](jack_nframes_t, void*) { return 0; }, nullptr);
     ASSERT_EQ(jack_activate(device), 0);
-    // The server hands a freed port slot, and with it the identity, to the
-    // next port registered: without that this test shows nothing.
-    EXPECT_EQ(jack_port_uuid(port), reused);
     accessor->updatePortInfo();
     EXPECT_GT(numberOf(accessor->getInputPortList(), plain + " out"), 0)
         << accessor->getInputPortList().join(", ").toStdString();
@@ -214,33 +233,45 @@ TEST_F(JackBackend, StaleNamesInTheMetadataStoreNeitherNameNewPortsNorStickToOur
     // Our own port takes such an identity next: the stale name is cleared,
     // so no program sees this editor's ports as a keyboard's.
     ASSERT_NE(jack_port_register(helper, "source", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0), nullptr);
-    probe = jack_port_register(helper, "probe", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    ASSERT_NE(probe, nullptr);
-    const jack_uuid_t next = jack_port_uuid(probe);
-    jack_port_unregister(helper, probe);
-    ASSERT_EQ(jack_set_property(helper, next, JACK_METADATA_PRETTY_NAME, "Port5", "text/plain"), 0);
     std::unique_ptr<TMIDITransport> input(MIDITransportInstance());
     RecordingReader reader;
     accessor->updatePortInfo();
     const int source = numberOf(accessor->getInputPortList(), "zeno-stale-helper-" + pid + " source");
     ASSERT_GT(source, 0);
-    ASSERT_TRUE(input->openInput(source, &reader, 0));
     const QString own = TJackMIDIPortAccessor::client()->clientName();
-    const char** names = jack_get_ports(helper, (own + ":").toUtf8().constData(), nullptr, 0);
-    ASSERT_NE(names, nullptr) << "our client has no ports";
+    // Our ports' identities, each with the pretty name it carries (empty: none).
+    auto ownPorts = [&] {
+        std::vector<std::pair<jack_uuid_t, std::string>> found;
+        const char** names = jack_get_ports(helper, (own + ":").toUtf8().constData(), nullptr, 0);
+        for (const char** p = names; p && *p; ++p) {
+            const jack_uuid_t uuid = jack_port_uuid(jack_port_by_name(helper, *p));
+            char* value = nullptr;
+            char* type = nullptr;
+            const bool named = jack_get_property(uuid, JACK_METADATA_PRETTY_NAME, &value, &type) == 0;
+            found.emplace_back(uuid, named ? std::string(*p) + " is called " + (value ? value : "") : std::string());
+            jack_free(value);
+            jack_free(type);
+        }
+        jack_free(names);
+        return found;
+    };
     bool tookTheStaleIdentity = false;
-    for (const char** p = names; *p; ++p) {
-        const jack_uuid_t uuid = jack_port_uuid(jack_port_by_name(helper, *p));
-        tookTheStaleIdentity = tookTheStaleIdentity || uuid == next;
-        char* value = nullptr;
-        char* type = nullptr;
-        EXPECT_NE(jack_get_property(uuid, JACK_METADATA_PRETTY_NAME, &value, &type), 0)
-            << *p << " is called " << (value ? value : "");
-        jack_free(value);
-        jack_free(type);
+    for (int attempt = 0; attempt < kAttempts && !tookTheStaleIdentity; ++attempt) {
+        const std::optional<jack_uuid_t> next = staleIdentity();
+        ASSERT_TRUE(next.has_value());
+        ASSERT_TRUE(input->openInput(source, &reader, 0));
+        for (const auto& [uuid, named] : ownPorts())
+            tookTheStaleIdentity = tookTheStaleIdentity || uuid == *next;
+        if (!tookTheStaleIdentity) {
+            input->closeInput();
+            jack_remove_property(helper, *next, JACK_METADATA_PRETTY_NAME);
+        }
     }
-    jack_free(names);
-    EXPECT_TRUE(tookTheStaleIdentity) << "our port did not take the identity named before";
+    ASSERT_TRUE(tookTheStaleIdentity) << "our port took no freed identity in " << kAttempts << " attempts";
+    const auto ours = ownPorts();
+    EXPECT_FALSE(ours.empty());
+    for (const auto& [uuid, named] : ours)
+        EXPECT_EQ(named, "");
     input.reset();
     jack_deactivate(helper);
     jack_client_close(helper);
