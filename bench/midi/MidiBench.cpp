@@ -151,6 +151,39 @@ void BM_LatencyVirtual(benchmark::State& state)
 }
 BENCHMARK(BM_LatencyVirtual)->Iterations(20000)->UseRealTime();
 
+// The real pause between the pieces of a long output on the steady clock
+// (the tests check the 100 ms on a clock they drive): how far past 100 ms
+// the sender's sleep lands.
+void BM_OutputPiecePause(benchmark::State& state)
+{
+    VirtualMIDIService& service = VirtualMIDIService::instance();
+    service.unplugAll();
+    ZenoMIDI::selectBackend(ZenoMIDI::Backend::Virtual);
+    const int device = service.plugDevice("Bench", 0, 1);
+    std::unique_ptr<TUniMIDIPortAccessor> accessor(MIDIPortAccessor());
+    std::unique_ptr<TMIDITransport> output(MIDITransportInstance());
+    if (!output->openOutput(1)) {
+        state.SkipWithError("cannot open the virtual output");
+        return;
+    }
+    std::vector<uint64_t> at;
+    service.setWriteHandler(device, 0, [&](const QByteArray&) { at.push_back(nowNs()); });
+    std::vector<unsigned char> data(4096 + 100, 0x11);
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        at.clear();
+        if (!output->outputData(int(data.size()), data.data(), 0xF0) || at.size() != 2) {
+            state.SkipWithError("the send failed");
+            break;
+        }
+        pauses.push_back(double(at[1] - at[0]) / 1000.0);
+    }
+    report(state, pauses);
+    state.counters["min_us"] = pauses.empty() ? 0.0 : *std::min_element(pauses.begin(), pauses.end());
+    service.unplugAll();
+}
+BENCHMARK(BM_OutputPiecePause)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Opens an echo client on the JACK server and finds the port numbers of its
 // capture and playback port `pair` (1-based), or skips the benchmark. The
 // numbers belong to the returned accessor's listing: keep it while using them.

@@ -1,14 +1,16 @@
 #include "editor/midi/MIDITransport.h"
 
 #include "editor/midi/MIDIEventPushThread.h"
-#include "editor/midi/Utilities.h"
-
-#include <QElapsedTimer>
+#include "shared/clock/Clock.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -19,10 +21,41 @@ uint64_t steadyNowNs()
                         .count());
 }
 
+// Blocks the sending thread until the clock reaches deadline. A manual
+// clock moves only when a test advances it: the wait is a callback scheduled
+// on it, so a test sees the deadline as pending and nothing runs early.
+void waitUntil(zeno::Clock& clock, zeno::Clock::Time deadline)
+{
+    if (!clock.isManual()) {
+        for (auto left = deadline - clock.now(); left > zeno::Clock::Time::zero(); left = deadline - clock.now())
+            std::this_thread::sleep_for(left);
+        return;
+    }
+    if (clock.now() >= deadline)
+        return;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable reached;
+        bool open = false;
+    };
+    // Shared with the callback, which may run after this function returned
+    // if the clock advanced past the deadline meanwhile.
+    auto gate = std::make_shared<Gate>();
+    auto& manual = static_cast<zeno::ManualClock&>(clock);
+    manual.schedule(deadline, [gate] {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+        gate->reached.notify_all();
+    });
+    std::unique_lock lock(gate->mutex);
+    gate->reached.wait(lock, [&] { return gate->open; });
+}
+
 } // namespace
 
 TMIDITransport::TMIDITransport(QObject* parent)
     : QObject(parent)
+    , m_clock(&zeno::Clock::steady())
 {
 }
 
@@ -254,17 +287,18 @@ bool TMIDITransport::sendInPieces(int length, const unsigned char* data, unsigne
         std::memcpy(piece, data, size_t(n));
         sent = n;
     }
-    QElapsedTimer sinceLast;
-    sinceLast.start();
+    // The pause counts from the end of the previous hand-over: a service
+    // that took its time to accept a piece must not shorten the receiver's.
+    zeno::Clock& clock = *m_clock;
     bool ok = send(piece, n);
+    zeno::Clock::Time last = clock.now();
     while (ok && sent < length) {
-        for (qint64 elapsed = sinceLast.elapsed(); elapsed < kPieceIntervalMs; elapsed = sinceLast.elapsed())
-            NS_Utilities::milisecondDelay(long(kPieceIntervalMs - elapsed));
+        waitUntil(clock, last + std::chrono::milliseconds(kPieceIntervalMs));
         n = std::min(length - sent, kMaxOutputPiece);
         std::memcpy(piece, data + sent, size_t(n));
         sent += n;
-        sinceLast.restart();
         ok = send(piece, n);
+        last = clock.now();
     }
     return ok;
 }

@@ -13,6 +13,9 @@
 #include <functional>
 
 class TMIDIEventPushThread;
+namespace zeno {
+class Clock;
+}
 
 // Receiver of incoming events; midiIn runs on the pump thread. A SysEx
 // event's data is valid only during the call.
@@ -55,6 +58,10 @@ public:
     TMIDIReaderRefConInterface* reader() const { return m_reader; }
     void setReader(TMIDIReaderRefConInterface* reader) { m_reader = reader; }
     bool pusherRunning() const { return m_pusher != nullptr; }
+    // The clock that paces the output pieces (the steady clock unless a test
+    // drives one); it must outlive the transport's sends.
+    void setClock(zeno::Clock& clock) { m_clock = &clock; }
+    zeno::Clock& clock() const { return *m_clock; }
     TMIDIEventPushThread* pusher() const { return m_pusher; }
 
     // Events dropped because the ring was full, and SysEx messages dropped
@@ -69,7 +76,8 @@ protected:
 
     // Splits (status byte if not 0) + data into pieces of at most
     // kMaxOutputPiece bytes, calls send once per piece with at least
-    // kPieceIntervalMs between pieces, and stops at the first failed piece.
+    // kPieceIntervalMs on the transport's clock from the return of one call
+    // to the next, and stops at the first failed piece.
     // Returns the success of the last piece sent; false for nothing to send.
     bool sendInPieces(int length, const unsigned char* data, unsigned long status,
                       const std::function<bool(const unsigned char*, int)>& send);
@@ -84,6 +92,7 @@ private:
 
     TMIDIReaderRefConInterface* m_reader = nullptr;
     TMIDIEventPushThread* m_pusher = nullptr;
+    zeno::Clock* m_clock;
     tagMPEVENT m_current;
     // The SysEx message being assembled (first byte included); handed to the
     // ring record on push.

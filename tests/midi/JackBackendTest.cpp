@@ -1,5 +1,9 @@
 // The JACK backend end to end against a server with the dummy driver (the
-// test command starts one when none runs). Without a server the tests skip.
+// ctest fixture jack_server starts one when none runs): the backend suite
+// with JACK echo clients, and what only JACK has (metadata pretty names,
+// numbers kept for the whole process, the loss of the server). Without a
+// server the tests skip on a developer's machine and fail under CI.
+#include "BackendConformance.h"
 #include "JackEchoDevice.h"
 #include "MidiTestSupport.h"
 
@@ -9,6 +13,8 @@
 #include "editor/midi/jack/PortAccessor.h"
 #include "editor/midi/jack/Service.h"
 
+#include "tests/support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,16 +23,20 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace {
+
+const char kServerMissing[] = "a JACK server (the ctest fixture jack_server starts jackd -d dummy through scripts/jack-dummy.sh)";
+const char kMetadataMissing[] = "a JACK server that keeps metadata (jackd 2)";
 
 class JackBackend : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!JackMIDIService::serverAnswers())
-            GTEST_SKIP() << "no JACK server answers (start one with scripts/jack-dummy.sh)";
+        ZENO_REQUIRE_ENVIRONMENT(JackMIDIService::serverAnswers(), kServerMissing);
         ASSERT_TRUE(ZenoMIDI::selectBackend(ZenoMIDI::Backend::Jack));
     }
     void TearDown() override { ZenoMIDI::selectAutomaticBackend(); }
@@ -34,7 +44,7 @@ protected:
 
 class JackKeyboard : public JackBackend, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(JackKeyboard, IsFoundByItsPrettyNamesAndEchoesEverythingIntactAndInOrder)
+TEST_P(JackKeyboard, IsFoundByItsPrettyNamesAndItsPortsAreTheOnesFound)
 {
     // Other programs (other test runs, a keyboard simulator) may share the
     // server: this device gets names of its own.
@@ -42,8 +52,7 @@ TEST_P(JackKeyboard, IsFoundByItsPrettyNamesAndEchoesEverythingIntactAndInOrder)
     const QString name = "Velmor ZenoA/ZenoB echo " + pid;
     JackEchoDevice device;
     ASSERT_TRUE(device.open(("zeno-echo-" + pid).toUtf8().constData(), name, GetParam()));
-    if (!device.prettyNamesSet())
-        GTEST_SKIP() << "this JACK server keeps no metadata";
+    ZENO_REQUIRE_ENVIRONMENT(device.prettyNamesSet(), kMetadataMissing);
 
     std::unique_ptr<TUniMIDIPortAccessor> accessor(MIDIPortAccessor());
     const KeyboardPortSets sets = findKeyboardPortSets(accessor->getInputPortList(), accessor->getOutputPortList());
@@ -61,21 +70,12 @@ TEST_P(JackKeyboard, IsFoundByItsPrettyNamesAndEchoesEverythingIntactAndInOrder)
     ASSERT_TRUE(input->openInput(keyboard.dataInput, &reader, 6));
     ASSERT_TRUE(output->openOutput(keyboard.output));
 
-    std::vector<RecordedEvent> expected;
-    for (int size : {1, 10, 300, 4000, 4095, 4096, 9000}) {
-        std::vector<unsigned char> body;
-        for (int i = 0; i < size; ++i)
-            body.push_back(static_cast<unsigned char>((size + i) & 0x7F));
-        body.push_back(0xF7); // as the routes send it: the bytes after F0, F7 last
-        ASSERT_TRUE(output->outputData(int(body.size()), body.data(), 0xF0)) << size;
-        expected.push_back(sysexEvent(body));
-
-        unsigned char note[2] = {static_cast<unsigned char>(size & 0x7F), 0x40};
-        ASSERT_TRUE(output->outputData(2, note, 0x91));
-        expected.push_back(shortEvent(MPEV_NOTEON, 1, note[0], 0x40));
-    }
-    ASSERT_TRUE(reader.waitFor(expected.size(), 10000)) << reader.events().size() << " of " << expected.size();
-    EXPECT_EQ(reader.events(), expected);
+    // The keyboard's port 5 each way: what goes out comes back (the echo
+    // of every message size is the backend suite's).
+    unsigned char request[5] = {0x43, 0x20, 0x7F, 0x05, 0xF7};
+    ASSERT_TRUE(output->outputData(5, request, 0xF0));
+    ASSERT_TRUE(reader.waitFor(1));
+    EXPECT_EQ(reader.events(), (std::vector<RecordedEvent>{sysexEvent({request, request + 5})}));
 }
 
 INSTANTIATE_TEST_SUITE_P(NamedAfterOrBeforeActivation, JackKeyboard, ::testing::Bool());
@@ -186,58 +186,92 @@ TEST_F(JackBackend, StaleNamesInTheMetadataStoreNeitherNameNewPortsNorStickToOur
     ASSERT_EQ(jack_activate(helper), 0);
     // The identity the next port will get, with a name left behind on it
     // (as a killed program or a client of another server leaves them).
-    jack_port_t* probe = jack_port_register(helper, "probe", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    ASSERT_NE(probe, nullptr);
-    const jack_uuid_t reused = jack_port_uuid(probe);
-    jack_port_unregister(helper, probe);
-    if (jack_set_property(helper, reused, JACK_METADATA_PRETTY_NAME, "Port5", "text/plain") != 0) {
-        jack_deactivate(helper);
-        jack_client_close(helper);
-        GTEST_SKIP() << "this JACK server keeps no metadata";
-    }
+    // The server hands a freed port slot, and with it the identity, to the
+    // next port registered; another program on the server may take it first,
+    // so the set-up is tried again until the name sits on the new port's
+    // identity (without that the test would show nothing).
+    auto staleIdentity = [&]() -> std::optional<jack_uuid_t> {
+        jack_port_t* probe = jack_port_register(helper, "probe", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!probe)
+            return std::nullopt;
+        const jack_uuid_t uuid = jack_port_uuid(probe);
+        jack_port_unregister(helper, probe);
+        if (jack_set_property(helper, uuid, JACK_METADATA_PRETTY_NAME, "Port5", "text/plain") != 0)
+            return std::nullopt;
+        return uuid;
+    };
+    const int kAttempts = 20;
     // A plain client's port takes that identity: it keeps its own name.
     jack_client_t* device = jack_client_open(plain.toUtf8().constData(), JackNoStartServer, &status);
     ASSERT_NE(device, nullptr);
-    jack_port_t* port = jack_port_register(device, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    ASSERT_NE(port, nullptr);
+    jack_port_t* port = nullptr;
+    for (int attempt = 0; attempt < kAttempts && !port; ++attempt) {
+        const std::optional<jack_uuid_t> reused = staleIdentity();
+        if (!reused) {
+            jack_client_close(device);
+            jack_deactivate(helper);
+            jack_client_close(helper);
+            ZENO_REQUIRE_ENVIRONMENT(false, kMetadataMissing);
+        }
+        port = jack_port_register(device, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        ASSERT_NE(port, nullptr);
+        if (jack_port_uuid(port) != *reused) {
+            jack_remove_property(helper, *reused, JACK_METADATA_PRETTY_NAME);
+            jack_port_unregister(device, port);
+            port = nullptr;
+        }
+    }
+    ASSERT_NE(port, nullptr) << "no new port took a freed identity in " << kAttempts << " attempts";
     jack_set_process_callback(device, [](jack_nframes_t, void*) { return 0; }, nullptr);
     ASSERT_EQ(jack_activate(device), 0);
-    const bool sameIdentity = jack_port_uuid(port) == reused;
     accessor->updatePortInfo();
-    if (sameIdentity) {
-        EXPECT_GT(numberOf(accessor->getInputPortList(), plain + " out"), 0)
-            << accessor->getInputPortList().join(", ").toStdString();
-    }
+    EXPECT_GT(numberOf(accessor->getInputPortList(), plain + " out"), 0)
+        << accessor->getInputPortList().join(", ").toStdString();
     jack_deactivate(device);
     jack_client_close(device);
 
     // Our own port takes such an identity next: the stale name is cleared,
     // so no program sees this editor's ports as a keyboard's.
     ASSERT_NE(jack_port_register(helper, "source", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0), nullptr);
-    probe = jack_port_register(helper, "probe", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    ASSERT_NE(probe, nullptr);
-    const jack_uuid_t next = jack_port_uuid(probe);
-    jack_port_unregister(helper, probe);
-    jack_set_property(helper, next, JACK_METADATA_PRETTY_NAME, "Port5", "text/plain");
     std::unique_ptr<TMIDITransport> input(MIDITransportInstance());
     RecordingReader reader;
     accessor->updatePortInfo();
     const int source = numberOf(accessor->getInputPortList(), "zeno-stale-helper-" + pid + " source");
     ASSERT_GT(source, 0);
-    ASSERT_TRUE(input->openInput(source, &reader, 0));
     const QString own = TJackMIDIPortAccessor::client()->clientName();
-    for (const char** names = jack_get_ports(helper, (own + ":").toUtf8().constData(), nullptr, 0); names; ) {
-        for (const char** p = names; *p; ++p) {
+    // Our ports' identities, each with the pretty name it carries (empty: none).
+    auto ownPorts = [&] {
+        std::vector<std::pair<jack_uuid_t, std::string>> found;
+        const char** names = jack_get_ports(helper, (own + ":").toUtf8().constData(), nullptr, 0);
+        for (const char** p = names; p && *p; ++p) {
+            const jack_uuid_t uuid = jack_port_uuid(jack_port_by_name(helper, *p));
             char* value = nullptr;
             char* type = nullptr;
-            EXPECT_NE(jack_get_property(jack_port_uuid(jack_port_by_name(helper, *p)), JACK_METADATA_PRETTY_NAME, &value, &type), 0)
-                << *p << " is called " << (value ? value : "");
+            const bool named = jack_get_property(uuid, JACK_METADATA_PRETTY_NAME, &value, &type) == 0;
+            found.emplace_back(uuid, named ? std::string(*p) + " is called " + (value ? value : "") : std::string());
             jack_free(value);
             jack_free(type);
         }
         jack_free(names);
-        break;
+        return found;
+    };
+    bool tookTheStaleIdentity = false;
+    for (int attempt = 0; attempt < kAttempts && !tookTheStaleIdentity; ++attempt) {
+        const std::optional<jack_uuid_t> next = staleIdentity();
+        ASSERT_TRUE(next.has_value());
+        ASSERT_TRUE(input->openInput(source, &reader, 0));
+        for (const auto& [uuid, named] : ownPorts())
+            tookTheStaleIdentity = tookTheStaleIdentity || uuid == *next;
+        if (!tookTheStaleIdentity) {
+            input->closeInput();
+            jack_remove_property(helper, *next, JACK_METADATA_PRETTY_NAME);
+        }
     }
+    ASSERT_TRUE(tookTheStaleIdentity) << "our port took no freed identity in " << kAttempts << " attempts";
+    const auto ours = ownPorts();
+    EXPECT_FALSE(ours.empty());
+    for (const auto& [uuid, named] : ours)
+        EXPECT_EQ(named, "");
     input.reset();
     jack_deactivate(helper);
     jack_client_close(helper);
@@ -263,42 +297,6 @@ TEST_F(JackBackend, PlainNamesWithoutMetadataAndOwnPortsLeftOut)
     const QString own = TJackMIDIPortAccessor::client()->clientName() + " ";
     for (const QString& encoded : accessor->getOutputPortList())
         EXPECT_FALSE(encoded.section(';', 1).startsWith(own)) << encoded.toStdString();
-}
-
-TEST_F(JackBackend, PortNumbersBeyondTheListFailCleanly)
-{
-    std::unique_ptr<TUniMIDIPortAccessor> accessor(MIDIPortAccessor());
-    RecordingReader reader;
-    std::unique_ptr<TMIDITransport> transport(MIDITransportInstance());
-    EXPECT_FALSE(transport->openInput(0, &reader, 0));
-    EXPECT_FALSE(transport->openInput(10000, &reader, 0));
-    EXPECT_FALSE(transport->openOutput(10000));
-    unsigned char b = 0;
-    EXPECT_FALSE(transport->outputData(1, &b, 0xC0));
-}
-
-TEST(JackWithoutServer, OpensFailAndNothingHangs)
-{
-    // Point the client at a server that does not exist.
-    const char* previous = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string saved = previous ? previous : "";
-    ::setenv("JACK_DEFAULT_SERVER", "zeno-no-such-server", 1);
-    EXPECT_FALSE(JackMIDIService::serverAnswers());
-    EXPECT_EQ(JackMIDIService::open(), nullptr);
-    ASSERT_TRUE(ZenoMIDI::selectBackend(ZenoMIDI::Backend::Jack));
-    {
-        std::unique_ptr<TUniMIDIPortAccessor> accessor(MIDIPortAccessor());
-        EXPECT_TRUE(accessor->getInputPortList().isEmpty());
-        RecordingReader reader;
-        std::unique_ptr<TMIDITransport> transport(MIDITransportInstance());
-        EXPECT_FALSE(transport->openInput(1, &reader, 0));
-        EXPECT_FALSE(transport->openOutput(1));
-    }
-    ZenoMIDI::selectAutomaticBackend();
-    if (previous)
-        ::setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
-    else
-        ::unsetenv("JACK_DEFAULT_SERVER");
 }
 
 // A server of our own that we can take away while ports are open. The
@@ -370,8 +368,7 @@ TEST(JackServerLoss, OpenPortsFailCleanlyWhenTheServerGoesAndARestartIsPickedUp)
     GTEST_SKIP() << "not meaningful under ThreadSanitizer";
 #endif
     const QString jackd = QStandardPaths::findExecutable("jackd");
-    if (jackd.isEmpty())
-        GTEST_SKIP() << "jackd is not installed";
+    ZENO_REQUIRE_ENVIRONMENT(!jackd.isEmpty(), "jackd (Debian package jackd2)");
     PrivateJackServer server(jackd);
     if (JackMIDIService::serverAnswers())
         GTEST_SKIP() << "another run of this test is using its private server";
@@ -416,7 +413,7 @@ TEST(JackServerLoss, OpenPortsFailCleanlyWhenTheServerGoesAndARestartIsPickedUp)
     JackEchoDevice echo;
     ASSERT_TRUE(echo.open("zeno-loss-echo", QString()));
     accessor->updatePortInfo();
-    EXPECT_EQ(accessor->getInputPortList().size(), JackEchoDevice::kPorts);
+    EXPECT_EQ(accessor->getInputPortList().size(), 5);
     std::unique_ptr<TMIDITransport> input(MIDITransportInstance());
     std::unique_ptr<TMIDITransport> output(MIDITransportInstance());
     RecordingReader again;
@@ -432,4 +429,49 @@ TEST(JackServerLoss, OpenPortsFailCleanlyWhenTheServerGoesAndARestartIsPickedUp)
     ZenoMIDI::selectAutomaticBackend();
 }
 
+// JACK echo clients for the backend suite: capture_n echoes playback_n.
+class JackHarness final : public MidiBackendHarness {
+public:
+    ZenoMIDI::Backend backend() const override { return ZenoMIDI::Backend::Jack; }
+    std::string missing() const override { return JackMIDIService::serverAnswers() ? std::string() : kServerMissing; }
+    bool promised() const override { return true; }
+    int plugEcho(const QString& name) override
+    {
+        auto echo = std::make_unique<JackEchoDevice>();
+        if (!echo->open(name.toUtf8().constData(), QString()))
+            return 0;
+        m_devices[m_next] = std::move(echo);
+        return m_next++;
+    }
+    void unplug(int device) override { m_devices.erase(device); }
+    QString sourceIdentifier(const QString& name, int k) const override { return QString("%1 capture_%2").arg(name).arg(k + 1); }
+    QString destinationIdentifier(const QString& name, int k) const override { return QString("%1 playback_%2").arg(name).arg(k + 1); }
+    // Points the client at a server that does not exist.
+    std::shared_ptr<void> takeServiceAway(std::string* why) override
+    {
+        if (TJackMIDIPortAccessor::client()) {
+            *why = "an accessor is alive";
+            return nullptr;
+        }
+        const char* previous = std::getenv("JACK_DEFAULT_SERVER");
+        auto saved = std::make_shared<std::optional<std::string>>();
+        if (previous)
+            *saved = std::string(previous);
+        ::setenv("JACK_DEFAULT_SERVER", "zeno-no-such-server", 1);
+        return std::shared_ptr<void>(new int(0), [saved](void* token) {
+            delete static_cast<int*>(token);
+            if (saved->has_value())
+                ::setenv("JACK_DEFAULT_SERVER", (*saved)->c_str(), 1);
+            else
+                ::unsetenv("JACK_DEFAULT_SERVER");
+        });
+    }
+
+private:
+    std::map<int, std::unique_ptr<JackEchoDevice>> m_devices;
+    int m_next = 1;
+};
+
 } // namespace
+
+ZENO_INSTANTIATE_MIDI_CONFORMANCE(Jack, (HarnessMaker{"jack", [] { return std::unique_ptr<MidiBackendHarness>(new JackHarness); }}));

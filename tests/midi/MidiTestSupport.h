@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 struct RecordedEvent {
@@ -100,6 +102,20 @@ inline std::vector<unsigned char> bytesOf(std::initializer_list<int> values)
     for (int v : values)
         out.push_back(static_cast<unsigned char>(v));
     return out;
+}
+
+// Polls until condition holds. The guard only keeps a broken build from
+// hanging; no outcome depends on how long it takes.
+template <class Condition>
+bool eventually(Condition condition, int guardMs = 10000)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 inline QByteArray qbytes(const std::vector<unsigned char>& v)

@@ -99,18 +99,31 @@ INSTANTIATE_TEST_SUITE_P(
                     shortEvent(MPEV_PITCHBEND, 15, 11, 12)}},
         ParserCase{"SystemCommonIsSkippedWithItsData", {bytesOf({0xF2, 0x01, 0x02, 0xF1, 0x05, 0xB0, 0x07, 0x64})},
                    {shortEvent(MPEV_CONTROLCHANGE, 0, 0x07, 0x64)}},
+        ParserCase{"HalfAssembledSysExWithRealTimeInsideEndedByAStatusByte",
+                   {bytesOf({0xF0, 0x43, 0x10}), bytesOf({0x7F, 0xF8, 0x19}), bytesOf({0xFE, 0x01, 0xB2, 0x07, 0x64})},
+                   {sysexEvent(bytesOf({0x43, 0x10, 0x7F, 0x19, 0x01, 0xF7})), shortEvent(MPEV_CONTROLCHANGE, 2, 0x07, 0x64)}},
+        ParserCase{"HalfAssembledContinuationEndedByF0",
+                   {bytesOf({0xF7, 0x01}), bytesOf({0xFA, 0x02, 0xF0, 0x03, 0xF7})},
+                   {sysexEvent(bytesOf({0x01, 0x02, 0xF7}), MPEV_SYSEXCONT), sysexEvent(bytesOf({0x03, 0xF7}))}},
         ParserCase{"ShortMessagesBetweenSysExPieces",
                    {bytesOf({0xFE, 0xF0, 0x43, 0xF7, 0xFE})},
                    {shortEvent(MPEV_ACTIVESENSING, 0, 0x00, 0xFE), sysexEvent(bytesOf({0x43, 0xF7})),
                     shortEvent(MPEV_ACTIVESENSING, 0, 0x00, 0xFE)}}),
     [](const ::testing::TestParamInfo<ParserCase>& info) { return std::string(info.param.name); });
 
-TEST(Parser, SysExUpToTheCapIsDeliveredWhole)
+// The cap is 64 KiB with the first byte (F0) and the final F7 counted.
+TEST(Parser, SysExOf64KiBIsDeliveredWholeAndOneByteMoreIsDropped)
 {
-    const auto body = cat(sysexBody(TMIDITransport::kMaxSysExBytes - 2), bytesOf({0xF7}));
+    const auto body = cat(sysexBody(65536 - 2), bytesOf({0xF7}));
     const auto events = parse({cat(bytesOf({0xF0}), body)});
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].bytes, body);
+
+    LoopbackTransport transport;
+    const auto longer = cat(sysexBody(65536 - 1), bytesOf({0xF7}));
+    EXPECT_EQ(parse({cat(bytesOf({0xF0}), longer), bytesOf({0x90, 0x3C, 0x64})}, &transport),
+              (std::vector<RecordedEvent>{shortEvent(MPEV_NOTEON, 0, 0x3C, 0x64)}));
+    EXPECT_EQ(transport.droppedSysEx(), 1u);
 }
 
 TEST(Parser, SysExBeyondTheCapIsDroppedAndParsingGoesOn)
@@ -131,7 +144,7 @@ TEST(Parser, SysExBeyondTheCapIsDroppedAndParsingGoesOn)
 TEST(Parser, SysExBeyondTheCapEndedByAnotherStatusIsDropped)
 {
     // Real-time bytes do not end it; a channel message does.
-    const auto events = parse({cat(bytesOf({0xF0}), sysexBody(TMIDITransport::kMaxSysExBytes)), bytesOf({0xFE, 0x90, 0x3C, 0x64})});
+    const auto events = parse({cat(bytesOf({0xF0}), sysexBody(65536)), bytesOf({0xFE, 0x90, 0x3C, 0x64})});
     EXPECT_EQ(events, (std::vector<RecordedEvent>{shortEvent(MPEV_NOTEON, 0, 0x3C, 0x64)}));
 }
 

@@ -41,11 +41,6 @@ TEST(CircularBuffer, OverflowAndOverReadAreCut)
     EXPECT_EQ(ring.mutex(), nullptr); // recursive form
 }
 
-TEST(Pump, RingHoldsNineHundredSixtyRecords)
-{
-    EXPECT_EQ(TMIDIEventPushThread::kRingBytes, 960 * TMIDIEventPushThread::kRecordSize);
-}
-
 // A reader that holds the pump inside its first midiIn until released.
 class BlockingReader : public RecordingReader {
 public:
@@ -81,8 +76,9 @@ TEST(Pump, FullRingDropsNewEventsAndStillDeliversWhatItHolds)
         const unsigned char sysex[4] = {0xF0, static_cast<unsigned char>(i & 0x7F), static_cast<unsigned char>(i >> 7), 0xF7};
         transport.read(4, sysex);
     }
-    // Room for two records is kept free; one of them takes the stop request.
-    const int accepted = TMIDIEventPushThread::kRingRecords - 1;
+    // The ring holds 960 records and takes a new one only while two are
+    // free (the last free one is kept for the stop request): 959 go in.
+    const int accepted = 959;
     EXPECT_EQ(transport.droppedEvents(), uint64_t(offered - accepted));
 
     reader.release();
@@ -93,48 +89,54 @@ TEST(Pump, FullRingDropsNewEventsAndStillDeliversWhatItHolds)
         ASSERT_EQ(events[size_t(1 + i)].bytes, bytesOf({i & 0x7F, i >> 7, 0xF7})) << i;
 }
 
-TEST(Pump, StartsAndStopsRepeatedlyWithTrafficInFlight)
+TEST(Pump, StartsAndStopsRepeatedlyAndDeliversEverythingPushedBeforeTheStop)
 {
     for (int round = 0; round < 30; ++round) {
         RecordingReader reader;
-        LoopbackTransport transport;
-        ASSERT_TRUE(transport.openInput(1, &reader, 0));
-        for (int i = 0; i < 20; ++i) {
-            const unsigned char sysex[5] = {0xF0, 1, 2, 3, 0xF7};
-            transport.read(5, sysex);
+        std::vector<RecordedEvent> expected;
+        {
+            LoopbackTransport transport;
+            ASSERT_TRUE(transport.openInput(1, &reader, 0));
+            for (int i = 0; i < 20; ++i) {
+                const unsigned char sysex[5] = {0xF0, static_cast<unsigned char>(round), static_cast<unsigned char>(i), 3, 0xF7};
+                transport.read(5, sysex);
+                expected.push_back(sysexEvent(bytesOf({round, i, 3, 0xF7})));
+                const unsigned char note[3] = {0x93, static_cast<unsigned char>(i), 0x40};
+                transport.read(3, note);
+                expected.push_back(shortEvent(MPEV_NOTEON, 3, static_cast<unsigned char>(i), 0x40));
+            }
+            if (round % 2)
+                transport.closeInput();
+            // else: the destructor stops the pump
         }
-        if (round % 2)
-            transport.closeInput();
-        // else: the destructor stops the pump
+        ASSERT_EQ(reader.events(), expected) << "round " << round;
     }
-    SUCCEED();
 }
 
-TEST(Pump, DeliversInOrderFromAProducerThread)
+TEST(Pump, DeliversEverythingInOrderFromAProducerThreadThatTheReaderKeepsUpWith)
 {
     RecordingReader reader;
     LoopbackTransport transport;
     transport.openInput(1, &reader, 0);
     const int count = 5000;
+    // The producer runs at most 600 events ahead of the reader, well within
+    // the 960 records the ring holds, so a pump that keeps up loses nothing.
+    const int ahead = 300;
     std::thread producer([&] {
         for (int i = 0; i < count; ++i) {
+            if (i % ahead == 0 && i >= ahead && !reader.waitFor(size_t(i - ahead)))
+                return;
             const unsigned char cc[3] = {0xB0, static_cast<unsigned char>(i & 0x7F), static_cast<unsigned char>((i >> 7) & 0x7F)};
             transport.read(3, cc);
-            if (i % 256 == 0)
-                std::this_thread::yield();
         }
     });
     producer.join();
     transport.closeInput();
+    EXPECT_EQ(transport.droppedEvents(), 0u);
     const auto events = reader.events();
-    ASSERT_EQ(events.size() + transport.droppedEvents(), size_t(count));
-    // Whatever was dropped, what arrived is in order.
-    int last = -1;
-    for (const auto& e : events) {
-        const int value = e.bytes[0] | (e.bytes[1] << 7);
-        ASSERT_GT(value, last);
-        last = value;
-    }
+    ASSERT_EQ(events.size(), size_t(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(events[size_t(i)], shortEvent(MPEV_CONTROLCHANGE, 0, static_cast<unsigned char>(i & 0x7F), static_cast<unsigned char>((i >> 7) & 0x7F))) << i;
 }
 
 } // namespace

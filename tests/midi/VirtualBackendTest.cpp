@@ -1,17 +1,22 @@
-// The in-process virtual service end to end through the factories, and the
-// output pieces of outputData.
+// The in-process virtual service: the backend suite with its echo device,
+// packet shapes, the output pieces of outputData on a driven clock, and the
+// choice of backend.
+#include "BackendConformance.h"
 #include "MidiTestSupport.h"
 
 #include "editor/midi/MIDIBackend.h"
 #include "editor/midi/MIDIPortAccessor.h"
+#include "editor/midi/virtual/PortAccessor.h"
 #include "editor/midi/virtual/Service.h"
+#include "shared/clock/Clock.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -31,22 +36,6 @@ protected:
     }
     static VirtualMIDIService& service() { return VirtualMIDIService::instance(); }
 };
-
-TEST_F(VirtualBackend, TransportsOpenOnlyWhileAnAccessorExists)
-{
-    service().plugDevice("Dev", 1, 1);
-    RecordingReader reader;
-    std::unique_ptr<TMIDITransport> early(MIDITransportInstance());
-    EXPECT_FALSE(early->openInput(1, &reader, 0));
-    EXPECT_FALSE(early->openOutput(1));
-
-    std::unique_ptr<TUniMIDIPortAccessor> accessor(MIDIPortAccessor());
-    std::unique_ptr<TMIDITransport> late(MIDITransportInstance());
-    EXPECT_TRUE(late->openInput(1, &reader, 0));
-    EXPECT_TRUE(late->openOutput(1));
-    EXPECT_FALSE(late->openOutput(2)); // no such destination
-    EXPECT_FALSE(late->openOutput(0));
-}
 
 struct Shaping {
     const char* name;
@@ -94,46 +83,81 @@ INSTANTIATE_TEST_SUITE_P(Shapes, VirtualDelivery,
                                            Shaping{"MergedAndCut", {5, 2, 300}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(VirtualBackend, ClosedOrUnpluggedInputsReceiveNothingMore)
-{
-    const int dev = service().plugDevice("Dev", 1, 0);
-    std::unique_ptr<TUniMIDIPortAccessor> accessor(MIDIPortAccessor());
-    RecordingReader reader;
-    std::unique_ptr<TMIDITransport> input(MIDITransportInstance());
-    ASSERT_TRUE(input->openInput(1, &reader, 0));
-    service().inject(dev, 0, qbytes(bytesOf({0x90, 1, 2})));
-    ASSERT_TRUE(reader.waitFor(1));
-    ASSERT_TRUE(service().unplugDevice(dev));
-    EXPECT_FALSE(service().inject(dev, 0, qbytes(bytesOf({0x90, 1, 2}))));
-    input->closeInput();
-    input->closeInput(); // twice is harmless
-    EXPECT_EQ(reader.events().size(), 1u);
-}
+// Runs outputData on a thread of its own: on a driven clock the sender waits
+// for the test to move time on.
+class Sender {
+public:
+    Sender(TMIDITransport& output, zeno::ManualClock& clock, std::vector<unsigned char> data, unsigned long status)
+        : m_clock(clock)
+        , m_data(std::move(data))
+        , m_thread([this, &output, status] {
+            m_ok = output.outputData(int(m_data.size()), m_data.data(), status);
+            m_done = true;
+        })
+    {
+    }
+    ~Sender()
+    {
+        while (!m_done)
+            m_clock.advanceMs(100); // a test that gave up early must not hang here
+        m_thread.join();
+    }
+    bool done() const { return m_done; }
+    bool ok() const { return m_ok; }
 
-TEST_F(VirtualBackend, LongOutputGoesOutInPiecesAHundredMillisecondsApart)
+private:
+    zeno::ManualClock& m_clock;
+    std::vector<unsigned char> m_data;
+    std::atomic<bool> m_ok{false};
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+TEST_F(VirtualBackend, LongOutputGoesOutInPiecesOfAtMost4096BytesAHundredMillisecondsApart)
 {
     const int dev = service().plugDevice("Dev", 0, 1);
     std::unique_ptr<TUniMIDIPortAccessor> accessor(MIDIPortAccessor());
     std::unique_ptr<TMIDITransport> output(MIDITransportInstance());
+    zeno::ManualClock clock;
+    output->setClock(clock);
     ASSERT_TRUE(output->openOutput(1));
+    std::mutex lock;
+    std::vector<int64_t> sentAtMs;
+    // Each hand-over to the service takes 30 ms; the pause counts from its
+    // end, so the device gets its 100 ms between pieces.
+    service().setWriteHandler(dev, 0, [&](const QByteArray&) {
+        clock.advanceMs(30);
+        std::lock_guard guard(lock);
+        sentAtMs.push_back(clock.nowMs());
+    });
 
-    std::vector<unsigned char> data(5000);
+    std::vector<unsigned char> data(9000);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<unsigned char>(i & 0x7F);
-    QList<qint64> times;
-    QElapsedTimer clock;
-    clock.start();
-    service().setWriteHandler(dev, 0, [&](const QByteArray&) { times.append(clock.elapsed()); });
-    ASSERT_TRUE(output->outputData(int(data.size()), data.data(), 0xF0));
+    {
+        Sender sender(*output, clock, data, 0xF0);
+        ASSERT_TRUE(service().waitForWritten(dev, 0, 4096));
+        ASSERT_TRUE(eventually([&] { return clock.pending() == 1; })); // waiting for the next piece
+        clock.advanceMs(99);
+        EXPECT_EQ(clock.pending(), 1) << "the second piece may not go 99 ms after the first";
+        EXPECT_EQ(service().writtenPieces(dev, 0).size(), 1);
+        clock.advanceMs(1);
+        ASSERT_TRUE(service().waitForWritten(dev, 0, 8192));
+        ASSERT_TRUE(eventually([&] { return clock.pending() == 1 || sender.done(); }));
+        clock.advanceMs(100);
+        ASSERT_TRUE(eventually([&] { return sender.done(); }));
+        EXPECT_TRUE(sender.ok());
+    }
 
     const QList<QByteArray> pieces = service().writtenPieces(dev, 0);
-    ASSERT_EQ(pieces.size(), 2);
-    EXPECT_EQ(pieces[0].size(), 4096);
+    ASSERT_EQ(pieces.size(), 3);
+    EXPECT_EQ(pieces[0].size(), 4096); // F0 and 4095 data bytes
     EXPECT_EQ(static_cast<unsigned char>(pieces[0][0]), 0xF0);
-    EXPECT_EQ(pieces[1].size(), 905);
-    EXPECT_EQ(pieces[0].mid(1) + pieces[1], qbytes(data));
-    ASSERT_EQ(times.size(), 2);
-    EXPECT_GE(times[1] - times[0], 100);
+    EXPECT_EQ(pieces[1].size(), 4096);
+    EXPECT_EQ(pieces[2].size(), 809);
+    EXPECT_EQ(pieces[0].mid(1) + pieces[1] + pieces[2], qbytes(data));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(sentAtMs, (std::vector<int64_t>{30, 160, 290}));
 }
 
 TEST_F(VirtualBackend, OutputEdgeCases)
@@ -146,22 +170,96 @@ TEST_F(VirtualBackend, OutputEdgeCases)
     ASSERT_TRUE(output->openOutput(1));
     EXPECT_FALSE(output->outputData(0, cc, 0));     // nothing to send
     EXPECT_FALSE(output->outputData(-5, cc, 0xB0)); // nonsense length
+    EXPECT_FALSE(output->outputData(3, nullptr, 0xB0));
     EXPECT_TRUE(output->outputData(0, nullptr, 0xFE)); // status byte alone
     EXPECT_TRUE(output->outputData(2, cc, 0xB0));
     EXPECT_TRUE(output->outputData(2, cc, 0)); // raw bytes, no status
     EXPECT_EQ(service().written(dev, 0), qbytes(bytesOf({0xFE, 0xB0, 7, 100, 7, 100})));
-
-    service().setDestinationFails(dev, 0, true);
-    std::vector<unsigned char> big(9000, 0x11);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(output->outputData(int(big.size()), big.data(), 0xF0));
-    EXPECT_LT(clock.elapsed(), 100); // the first failure stops the rest
-    service().setDestinationFails(dev, 0, false);
+    EXPECT_EQ(service().writtenPieces(dev, 0).size(), 3);
 
     ASSERT_TRUE(service().unplugDevice(dev));
     EXPECT_FALSE(output->outputData(2, cc, 0xB0));
 }
+
+struct FailingPiece {
+    const char* name;
+    int failsFrom; // 1-based piece that fails
+};
+void PrintTo(const FailingPiece& f, std::ostream* os) { *os << f.name; }
+
+class VirtualFailingOutput : public VirtualBackend, public ::testing::WithParamInterface<FailingPiece> {};
+
+TEST_P(VirtualFailingOutput, AFailedPieceEndsTheSendWithoutWaitingForMore)
+{
+    const int dev = service().plugDevice("Dev", 0, 1);
+    std::unique_ptr<TUniMIDIPortAccessor> accessor(MIDIPortAccessor());
+    std::unique_ptr<TMIDITransport> output(MIDITransportInstance());
+    zeno::ManualClock clock;
+    output->setClock(clock);
+    ASSERT_TRUE(output->openOutput(1));
+    const int failsFrom = GetParam().failsFrom;
+    std::atomic<int> delivered{0};
+    service().setDestinationFails(dev, 0, failsFrom == 1);
+    service().setWriteHandler(dev, 0, [&](const QByteArray&) {
+        if (++delivered == failsFrom - 1)
+            service().setDestinationFails(dev, 0, true);
+    });
+
+    Sender sender(*output, clock, std::vector<unsigned char>(9000, 0x11), 0xF0);
+    for (int piece = 1; piece < failsFrom; ++piece) {
+        ASSERT_TRUE(eventually([&] { return clock.pending() == 1; }));
+        clock.advanceMs(100);
+    }
+    ASSERT_TRUE(eventually([&] { return sender.done() || clock.pending() > 0; }));
+    EXPECT_EQ(clock.pending(), 0) << "waits for a piece after one failed";
+    while (!sender.done())
+        clock.advanceMs(100); // lets a faulty sender finish
+    EXPECT_FALSE(sender.ok());
+    EXPECT_EQ(service().writtenPieces(dev, 0).size(), failsFrom - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, VirtualFailingOutput,
+                         ::testing::Values(FailingPiece{"First", 1}, FailingPiece{"Second", 2}, FailingPiece{"Last", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The virtual service's echo device: whatever is written to destination n is
+// injected into source n. Its client exists only while an accessor lives.
+class VirtualHarness final : public MidiBackendHarness {
+public:
+    VirtualHarness()
+    {
+        service().unplugAll();
+        service().setPacketizing({});
+    }
+    ~VirtualHarness() override { service().unplugAll(); }
+    ZenoMIDI::Backend backend() const override { return ZenoMIDI::Backend::Virtual; }
+    std::string missing() const override { return {}; }
+    bool promised() const override { return true; }
+    int plugEcho(const QString& name) override
+    {
+        const int dev = service().plugDevice(name, kEchoPorts, kEchoPorts);
+        for (int k = 0; k < kEchoPorts; ++k)
+            service().setWriteHandler(dev, k, [dev, k](const QByteArray& piece) { service().inject(dev, k, piece); });
+        return dev;
+    }
+    void unplug(int device) override { service().unplugDevice(device); }
+    QString sourceIdentifier(const QString& name, int k) const override { return QString("%1 Port%2").arg(name).arg(k + 1); }
+    QString destinationIdentifier(const QString& name, int k) const override { return sourceIdentifier(name, k); }
+    std::shared_ptr<void> takeServiceAway(std::string* why) override
+    {
+        if (TVirtualMIDIPortAccessor::client()) {
+            *why = "an accessor is alive";
+            return nullptr;
+        }
+        return std::make_shared<int>(0);
+    }
+    bool accessorBringsService() const override { return true; }
+
+private:
+    static VirtualMIDIService& service() { return VirtualMIDIService::instance(); }
+};
+
+ZENO_INSTANTIATE_MIDI_CONFORMANCE(Virtual, (HarnessMaker{"virtual", [] { return std::unique_ptr<MidiBackendHarness>(new VirtualHarness); }}));
 
 TEST(BackendChoice, NamesEnvironmentAndExplicitChoice)
 {

@@ -231,11 +231,28 @@ void AlsaMIDIService::closeOutput(int port)
         snd_seq_delete_simple_port(m_seq, port);
 }
 
+bool AlsaMIDIService::delivered(int port) const
+{
+    snd_seq_addr_t root;
+    root.client = static_cast<unsigned char>(m_clientId);
+    root.port = static_cast<unsigned char>(port);
+    snd_seq_query_subscribe_t* query = nullptr;
+    snd_seq_query_subscribe_alloca(&query);
+    snd_seq_query_subscribe_set_root(query, &root);
+    snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
+    snd_seq_query_subscribe_set_index(query, 0);
+    return snd_seq_query_port_subscribers(m_seq, query) >= 0;
+}
+
 bool AlsaMIDIService::send(int port, const unsigned char* bytes, int length)
 {
     if (port < 0 || !bytes || length <= 0)
         return false;
     std::lock_guard lock(m_sendMutex);
+    // The sequencer drops the subscription when the destination goes away
+    // and then accepts events for nobody: that must not count as sent.
+    if (!delivered(port))
+        return false;
     auto output = [&](snd_seq_event_t* event) {
         snd_seq_ev_set_source(event, port);
         snd_seq_ev_set_subs(event);

@@ -62,6 +62,8 @@ public:
 private:
     AlsaMIDIService() = default;
     void run();
+    // Whether anyone is still subscribed to our output port.
+    bool delivered(int port) const;
 
     snd_seq_t* m_seq = nullptr;
     int m_clientId = -1;

@@ -20,6 +20,8 @@ bool TVirtualMIDI::openInput(int port, TMIDIReaderRefConInterface* reader, int /
     if (!m_client)
         return false;
     closeInput();
+    if (port < 1)
+        return false; // port - 1 must not wrap for the lowest int
     VirtualMIDIService& service = VirtualMIDIService::instance();
     const uint64_t source = service.endpointHandle(0, port - 1);
     if (!source)
@@ -46,6 +48,9 @@ void TVirtualMIDI::closeInput()
 bool TVirtualMIDI::openOutput(int port)
 {
     if (!m_client)
+        return false;
+    closeOutput();
+    if (port < 1)
         return false;
     m_destination = VirtualMIDIService::instance().endpointHandle(1, port - 1);
     return m_destination != 0;
