@@ -22,8 +22,11 @@ namespace {
 struct RefreshLog {
     int updates = 0;
     std::set<QThread*> threads;
+    // Refreshes of every control, the deleted ones included.
+    static inline int everywhere = 0;
     void note()
     {
+        ++everywhere;
         ++updates;
         threads.insert(QThread::currentThread());
     }
@@ -306,12 +309,42 @@ TEST_F(MemoryBinding, BurstFromAnotherThreadWhileTheEventLoopRuns)
 TEST_F(MemoryBinding, PendingRefreshIsDroppedWithItsControl)
 {
     bindView(0, 7);
+    // A sibling bound to the same value survives and shows what the event
+    // loop delivers.
+    auto* sibling = new BoundLineEdit(&view, QStringLiteral("templateName"));
+    createMemProxyController(&factory, sibling);
+    assignTemplate(sibling, 7);
+    const int registered = api.observerCount();
+    const int siblingBefore = sibling->log.updates;
+    const int doomedBefore = templateName->log.updates;
+    const int everywhereBefore = RefreshLog::everywhere;
+
     std::thread midi([&] { api.setParam(adr(0, 7, 13, -1), QStringLiteral("Late")); });
     midi.join();
+    // Both refreshes are queued, neither has run yet.
+    ASSERT_EQ(sibling->log.updates, siblingBefore);
+    ASSERT_EQ(templateName->log.updates, doomedBefore);
+
     delete templateName;
     templateName = nullptr;
+    EXPECT_EQ(api.observerCount(), registered - 1) << "the API still holds the deleted control";
+
+    // Delivering the queued refreshes must reach only the survivor; a refresh
+    // that reached the deleted control would be a use after free, which the
+    // address sanitizer reports and which would also show here as a count.
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_EQ(sibling->log.updates, siblingBefore + 1);
+    EXPECT_EQ(RefreshLog::everywhere, everywhereBefore + 1) << "a refresh ran for the deleted control";
+    EXPECT_EQ(sibling->text(), QStringLiteral("Late"));
+
+    // A later change from another thread still reaches the survivor and
+    // nothing else.
+    std::thread again([&] { api.setParam(adr(0, 7, 13, -1), QStringLiteral("Later")); });
+    again.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sibling->log.updates, siblingBefore + 2);
+    EXPECT_EQ(RefreshLog::everywhere, everywhereBefore + 2);
+    EXPECT_EQ(sibling->text(), QStringLiteral("Later"));
 }
 
 } // namespace
