@@ -45,7 +45,7 @@ TEST_P(ToolOnRealPlugin, ExitCodeAndExactOutput) {
   const ToolRun run = RunOn(path, dir);
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.crashed);
-  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.sanitizer;
   EXPECT_EQ(run.output, c.output);
   EXPECT_TRUE(run.printed.isEmpty()) << run.printed.toStdString();
 }

@@ -47,7 +47,7 @@ TEST_P(ToolOnFixture, ExitCodeAndExactOutput) {
   const ToolRun run = RunOn(FixturePath(c.plugin), dir);
   ASSERT_TRUE(run.started);
   EXPECT_FALSE(run.crashed);
-  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.sanitizer;
   EXPECT_EQ(run.output, c.output);
   EXPECT_TRUE(run.printed.isEmpty()) << run.printed.toStdString();
 }
@@ -122,7 +122,7 @@ TEST_P(ToolCallsOnFixture, ExitCodeAndCallLog) {
   const QString log = dir.filePath("calls.log");
   const ToolRun run = RunOn(FixturePath(c.plugin), dir, log);
   ASSERT_FALSE(run.crashed);
-  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.sanitizer;
   EXPECT_EQ(ReadText(log), c.calls);
 }
 
