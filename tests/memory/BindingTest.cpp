@@ -40,6 +40,9 @@ public:
         if (!name.isEmpty())
             setNamedAddress(name);
     }
+    // Leaves the memory before anything of the control goes, as every
+    // control must: the writing thread may be notifying at this moment.
+    ~BoundLineEdit() override { unregisterFromMemAPI(); }
     void updateMemAPI() override
     {
         log.note();
@@ -56,6 +59,7 @@ public:
         if (!name.isEmpty())
             setNamedAddress(name);
     }
+    ~BoundSpin() override { unregisterFromMemAPI(); }
     void assignMemAPI() override
     {
         MemProxy::assignMemAPI();
@@ -345,6 +349,54 @@ TEST_F(MemoryBinding, PendingRefreshIsDroppedWithItsControl)
     EXPECT_EQ(sibling->log.updates, siblingBefore + 2);
     EXPECT_EQ(RefreshLog::everywhere, everywhereBefore + 2);
     EXPECT_EQ(sibling->text(), QStringLiteral("Later"));
+}
+
+TEST_F(MemoryBinding, ControlDeletedWhileAnotherThreadWrites)
+{
+    bindView(0, 7);
+    auto* sibling = new BoundSpin(&view, QStringLiteral("knobA1/ccNumber"));
+    createMemProxyController(&factory, sibling);
+    assignTemplate(sibling, 7);
+    const int registered = api.observerCount();
+
+    // The keyboard writes while the user interface thread takes a bound
+    // control down: every notification either reaches it before it leaves
+    // the API or not at all.
+    std::atomic<bool> started{false};
+    std::thread midi([&] {
+        for (int i = 0; i <= 127; ++i) {
+            api.setParam(adr(0, 7, 0, 1), long(i));
+            started = true;
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    delete ccOfSelectedKnob;
+    ccOfSelectedKnob = nullptr;
+    midi.join();
+    EXPECT_EQ(api.observerCount(), registered - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sibling->value(), 127);
+}
+
+TEST_F(MemoryBinding, ControlReaddressedWhileAnotherThreadWrites)
+{
+    bindView(0, 7);
+    std::atomic<bool> started{false};
+    std::thread midi([&] {
+        for (int i = 0; i <= 127; ++i) {
+            api.setParam(adr(0, 7, 5, 1), long(i));
+            started = true;
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    // Moved onto the value being written, and bound again there.
+    ccOfSelectedKnob->setNamedAddress(QStringLiteral("knobB2/ccNumber"));
+    midi.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ccOfSelectedKnob->getParamAddress(), adr(0, 7, 5, 1));
+    EXPECT_EQ(ccOfSelectedKnob->value(), 127);
 }
 
 } // namespace
