@@ -1,6 +1,7 @@
 #include "vif/PluginLoader.h"
 
 #include "shared/filesearch/FileSearch.h"
+#include "vif/PluginLibrary.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -125,7 +126,7 @@ bool CPluginLoader::LoadVSTLibrary(const std::string& path) {
 
   const std::string library = LibraryPathOf(path);
   if (library.empty()) return false;
-  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = vif::OpenPluginLibrary(library.c_str());
   if (handle == nullptr) return false;
   if (m_library != nullptr) ::dlclose(m_library);
   m_library = handle;

@@ -21,6 +21,7 @@ public:
   void ReplaceUnusableLetters(std::string* s) const;
 
   const std::vector<SVSTiInfo>& Records() const { return m_records; }
+  std::vector<SVSTiInfo>& Records() { return m_records; }
 
   // The name lists, exposed for the tests and the editor's expectations.
   static const std::vector<std::string>& IgnoreList();

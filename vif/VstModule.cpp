@@ -1,6 +1,7 @@
 #include "vif/VstModule.h"
 
 #include "shared/filesearch/FileSearch.h"
+#include "vif/PluginLibrary.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ VSTAPI_FOREIGN_CALLS VstModule::VstModule(const char* path) {
   if (path == nullptr || *path == '\0') return;
   const std::string library = LibraryPathOf(path);
   if (library.empty()) return;
-  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = vif::OpenPluginLibrary(library.c_str());
   if (handle == nullptr) return;
 
   if (auto entry = reinterpret_cast<ModuleEntryProc>(::dlsym(handle, "ModuleEntry"))) {

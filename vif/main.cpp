@@ -6,10 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// In sanitizer builds, leaks are not reported at exit: what a plug-in leaves
-// allocated is the plug-in's affair and must not change our exit code.
-extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
-  return "detect_leaks=0";
+// In sanitizer builds every allocation is recorded with its whole call
+// stack: plug-ins are mostly built without frame pointers, and a short stack
+// would lose the plug-in frames that tell a plug-in's leak from ours.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,8 @@
 #include "editor/memory/MemChangeObserver.h"
 #include "editor/memory/RemoteMemAPI.h"
 
+#include <mutex>
+
 MemController::MemController(RemoteMemAPI* api, AddressTransTable* table)
     : m_address(std::make_unique<ParamAddress>(table))
     , m_api(api)
@@ -37,6 +39,18 @@ QString MemController::getParamQString() const
     return m_api ? m_api->getParamQString(*m_address) : QString();
 }
 
+template <typename Change>
+void MemController::changeAddress(Change change)
+{
+    if (m_api) {
+        std::lock_guard lock(m_api->memoryLock());
+        change();
+    } else {
+        change();
+    }
+    addressChanged();
+}
+
 void MemController::addressChanged()
 {
     if (m_assigned && m_api)
@@ -45,32 +59,27 @@ void MemController::addressChanged()
 
 void MemController::setParamAddressNumeric(int bank, int templ, int controller, int parameter)
 {
-    m_address->setParamAddress(bank, templ, controller, parameter);
-    addressChanged();
+    changeAddress([&] { m_address->setParamAddress(bank, templ, controller, parameter); });
 }
 
 void MemController::setParamAddress(int bank, int templ, int controller, const char* name)
 {
-    m_address->setParamAddress(bank, templ, controller, name);
-    addressChanged();
+    changeAddress([&] { m_address->setParamAddress(bank, templ, controller, name); });
 }
 
 void MemController::setParamAddress(int bank, int templ, int controller, const QString& name)
 {
-    m_address->setParamAddress(bank, templ, controller, name);
-    addressChanged();
+    changeAddress([&] { m_address->setParamAddress(bank, templ, controller, name); });
 }
 
 void MemController::setParamAddress(int bank, int templ, const char* path)
 {
-    m_address->setParamAddress(bank, templ, path, -1);
-    addressChanged();
+    changeAddress([&] { m_address->setParamAddress(bank, templ, path, -1); });
 }
 
 void MemController::setParamAddress(int bank, int templ, const QString& path)
 {
-    m_address->setParamAddress(bank, templ, path, -1);
-    addressChanged();
+    changeAddress([&] { m_address->setParamAddress(bank, templ, path, -1); });
 }
 
 void MemController::setParamAddress(ParamAddress* address)
@@ -81,17 +90,23 @@ void MemController::setParamAddress(ParamAddress* address)
     // the API watching freed memory, so the components move instead.
     AddressTransTable* table = address->getAddressTransTable() ? address->getAddressTransTable()
                                                                 : m_address->getAddressTransTable();
-    if (address != m_address.get()) {
-        *m_address = *address;
+    changeAddress([&] {
+        if (address != m_address.get())
+            *m_address = *address;
+        m_address->setAddressTransTable(table);
+    });
+    if (address != m_address.get())
         delete address;
-    }
-    m_address->setAddressTransTable(table);
-    addressChanged();
 }
 
 void MemController::setTransTableToParamAddress(AddressTransTable* table)
 {
-    m_address->setAddressTransTable(table);
+    if (m_api) {
+        std::lock_guard lock(m_api->memoryLock());
+        m_address->setAddressTransTable(table);
+    } else {
+        m_address->setAddressTransTable(table);
+    }
 }
 
 void MemController::assign(MemChangeObserver* observer)

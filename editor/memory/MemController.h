@@ -53,6 +53,11 @@ public:
     bool isAssigned() const { return m_assigned; }
 
 private:
+    // The API compares the registered address object with every change, on
+    // the writing thread and under its memory lock: the object is changed
+    // only under that lock too. Then the observers of the new address hear.
+    template <typename Change>
+    void changeAddress(Change change);
     void addressChanged();
 
     std::unique_ptr<ParamAddress> m_address;

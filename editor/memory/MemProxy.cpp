@@ -23,10 +23,12 @@ MemProxy::MemProxy()
 
 MemProxy::~MemProxy()
 {
-    // Leave the API before anything else goes: a notification must never
-    // reach a control that is half destroyed.
-    m_bound = false;
+    // Leave the API before anything else of the proxy goes. The control
+    // deriving from it must already have left (MemChangeObserver): by now its
+    // own part is gone, and a notification racing with its destruction would
+    // be a call into a half destroyed object.
     unregisterFromMemAPI();
+    m_bound = false;
     deleteController();
 }
 

@@ -12,6 +12,7 @@
 #include "editor/memory/MemControllerHelper.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class MemControllerFactory;
@@ -72,7 +73,8 @@ private:
     void applyAddress();
     void unbind();
 
-    bool m_bound = false;
+    // Read by paramUpdate() on whatever thread writes the memory.
+    std::atomic<bool> m_bound{false};
     int m_bank = 0;
     int m_template = 0;
     int m_knob = 0;

@@ -236,8 +236,11 @@ bool CVSTiPathFinder::AddNotSynthList(const std::string& path) const {
   std::string name;
   std::string ext;
   if (!CFileSearch::SplitPath(&path, nullptr, &name, &ext, false) || name.empty()) return false;
-  if (std::FILE* file = std::fopen(m_notSynthListPath.c_str(), "a")) {
-    const std::string line = name + ext + "\n";
+  if (std::FILE* file = std::fopen(m_notSynthListPath.c_str(), "a+")) {
+    // A list edited by hand may lack the line end after its last name; the
+    // new name must not be glued to it.
+    std::string line = name + ext + "\n";
+    if (std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n') line.insert(0, "\n");
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
   }

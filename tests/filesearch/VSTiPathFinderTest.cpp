@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -149,6 +150,51 @@ TEST(CVSTiPathFinder, GetVSTiName) {
       {"Kestrel Aria.vst", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(finder.GetVSTiName(c.path), c.names) << c.path;
+}
+
+// Every row of the known-bundle table, letter by letter.
+TEST(CVSTiPathFinder, GetVSTiNameKnowsEveryBundleOfItsTable) {
+  const char* const selfNamed[] = {
+      "Kestrel Aria",        "Kestrel Aria SE",     "Kestrel Aria LE",
+      "Drumwick",            "Drumwick SE",         "Drumwick Kit",
+      "Groovemill",          "Groovemill SE",       "Kestrel Sonora",
+      "KestrelOne",          "Kestrel Lumen",       "Kestrel Pulse",
+      "Loopmill",            "Beatwick",            "Osterby Vantor",
+      "Osterby Prism",       "Osterby Quillet",     "Osterby Sorrel",
+      "Osterby Ferrow",      "Osterby Lumask",      "Osterby Tamber",
+      "Osterby Grand",       "Osterby Tines",       "Osterby Organ",
+      "Osterby Brass Section", "Osterby String Ensemble", "Velmor Tonewheel",
+      "Velmor Stage Piano",  "Velmor Voxline",      "Corvel Dusk",
+      "Corvel Dawn",         "Corvel Meridian",     "Corvel Bassline",
+      "Fennick Drift",       "Fennick Solstice",    "Fennick Ember",
+      "Harrowgate Sixfold",  "Harrowgate Mono",     "Harrowgate Tideline",
+      "Lindqvist Clavier",   "Lindqvist Celesta",   "Lindqvist Harp",
+      "Marrow Atmos",        "Marrow Pulsar",       "Marrow Nebula",
+      "Quillon Facet",       "Quillon Loom",        "Quillon Lattice",
+      "Saltmarsh Heron",     "Saltmarsh Plover",    "Tidewater Bass",
+      "Tidewater Keys",      "Tidewater Drums"};
+  const struct {
+    const char* bundle;
+    std::vector<std::string> names;
+  } aliases[] = {
+      {"Trilogy VST OSX", {"Trilogy"}},
+      {"Minimonsta_VST2Carbon", {"Minimonsta"}},
+      {"Nimbus VST OSX", {"Nimbus"}},
+      {"Corvel Dusk VST2", {"Corvel Dusk 2"}},
+      {"Fennick Drift Universal", {"Fennick Drift UB"}},
+      {"Marrow Atmos Carbon", {"Marrow Atmos X"}},
+      {"Kestrel Suite LE", {"KestrelOne"}},
+      {"Kestrel Suite AI", {"KestrelOne"}},
+      {"Kestrel Suite", {"KestrelOne", "Kestrel Lumen", "Kestrel Pulse"}},
+  };
+  EXPECT_EQ(std::size(selfNamed) + std::size(aliases), 62u);
+  CVSTiPathFinder finder("");
+  for (const char* bundle : selfNamed)
+    EXPECT_EQ(finder.GetVSTiName(std::string("/p/") + bundle + ".vst"),
+              std::vector<std::string>{bundle});
+  for (const auto& alias : aliases)
+    EXPECT_EQ(finder.GetVSTiName(std::string("/p/") + alias.bundle + ".vst3"), alias.names)
+        << alias.bundle;
 }
 
 }  // namespace

@@ -22,8 +22,11 @@ namespace {
 struct RefreshLog {
     int updates = 0;
     std::set<QThread*> threads;
+    // Refreshes of every control, the deleted ones included.
+    static inline int everywhere = 0;
     void note()
     {
+        ++everywhere;
         ++updates;
         threads.insert(QThread::currentThread());
     }
@@ -37,6 +40,9 @@ public:
         if (!name.isEmpty())
             setNamedAddress(name);
     }
+    // Leaves the memory before anything of the control goes, as every
+    // control must: the writing thread may be notifying at this moment.
+    ~BoundLineEdit() override { unregisterFromMemAPI(); }
     void updateMemAPI() override
     {
         log.note();
@@ -53,6 +59,7 @@ public:
         if (!name.isEmpty())
             setNamedAddress(name);
     }
+    ~BoundSpin() override { unregisterFromMemAPI(); }
     void assignMemAPI() override
     {
         MemProxy::assignMemAPI();
@@ -306,12 +313,90 @@ TEST_F(MemoryBinding, BurstFromAnotherThreadWhileTheEventLoopRuns)
 TEST_F(MemoryBinding, PendingRefreshIsDroppedWithItsControl)
 {
     bindView(0, 7);
+    // A sibling bound to the same value survives and shows what the event
+    // loop delivers.
+    auto* sibling = new BoundLineEdit(&view, QStringLiteral("templateName"));
+    createMemProxyController(&factory, sibling);
+    assignTemplate(sibling, 7);
+    const int registered = api.observerCount();
+    const int siblingBefore = sibling->log.updates;
+    const int doomedBefore = templateName->log.updates;
+    const int everywhereBefore = RefreshLog::everywhere;
+
     std::thread midi([&] { api.setParam(adr(0, 7, 13, -1), QStringLiteral("Late")); });
     midi.join();
+    // Both refreshes are queued, neither has run yet.
+    ASSERT_EQ(sibling->log.updates, siblingBefore);
+    ASSERT_EQ(templateName->log.updates, doomedBefore);
+
     delete templateName;
     templateName = nullptr;
+    EXPECT_EQ(api.observerCount(), registered - 1) << "the API still holds the deleted control";
+
+    // Delivering the queued refreshes must reach only the survivor; a refresh
+    // that reached the deleted control would be a use after free, which the
+    // address sanitizer reports and which would also show here as a count.
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_EQ(sibling->log.updates, siblingBefore + 1);
+    EXPECT_EQ(RefreshLog::everywhere, everywhereBefore + 1) << "a refresh ran for the deleted control";
+    EXPECT_EQ(sibling->text(), QStringLiteral("Late"));
+
+    // A later change from another thread still reaches the survivor and
+    // nothing else.
+    std::thread again([&] { api.setParam(adr(0, 7, 13, -1), QStringLiteral("Later")); });
+    again.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sibling->log.updates, siblingBefore + 2);
+    EXPECT_EQ(RefreshLog::everywhere, everywhereBefore + 2);
+    EXPECT_EQ(sibling->text(), QStringLiteral("Later"));
+}
+
+TEST_F(MemoryBinding, ControlDeletedWhileAnotherThreadWrites)
+{
+    bindView(0, 7);
+    auto* sibling = new BoundSpin(&view, QStringLiteral("knobA1/ccNumber"));
+    createMemProxyController(&factory, sibling);
+    assignTemplate(sibling, 7);
+    const int registered = api.observerCount();
+
+    // The keyboard writes while the user interface thread takes a bound
+    // control down: every notification either reaches it before it leaves
+    // the API or not at all.
+    std::atomic<bool> started{false};
+    std::thread midi([&] {
+        for (int i = 0; i <= 127; ++i) {
+            api.setParam(adr(0, 7, 0, 1), long(i));
+            started = true;
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    delete ccOfSelectedKnob;
+    ccOfSelectedKnob = nullptr;
+    midi.join();
+    EXPECT_EQ(api.observerCount(), registered - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sibling->value(), 127);
+}
+
+TEST_F(MemoryBinding, ControlReaddressedWhileAnotherThreadWrites)
+{
+    bindView(0, 7);
+    std::atomic<bool> started{false};
+    std::thread midi([&] {
+        for (int i = 0; i <= 127; ++i) {
+            api.setParam(adr(0, 7, 5, 1), long(i));
+            started = true;
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    // Moved onto the value being written, and bound again there.
+    ccOfSelectedKnob->setNamedAddress(QStringLiteral("knobB2/ccNumber"));
+    midi.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ccOfSelectedKnob->getParamAddress(), adr(0, 7, 5, 1));
+    EXPECT_EQ(ccOfSelectedKnob->value(), 127);
 }
 
 } // namespace

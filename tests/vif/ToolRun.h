@@ -4,6 +4,7 @@
 // leaves behind.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,6 +20,7 @@ struct ToolRun {
   int exitCode = -1;
   std::optional<std::string> output;  // the output file, when written
   QByteArray printed;                 // stdout and stderr together
+  std::string sanitizer;              // the sanitizers' reports, if any (the tool prints nothing)
 };
 
 inline QString FixturePath(const char* name) {
@@ -34,8 +36,14 @@ inline ToolRun RunTool(const QStringList& arguments, const QString& logFile = {}
   if (!logFile.isEmpty()) env.insert("VIF_FIXTURE_LOG", logFile);
   // In sanitizer builds a plug-in's crash must stay a crash, as in the field,
   // rather than become the sanitizer's report and exit code.
+  // Their reports go to files, since the tool sends its own output nowhere.
+  QTemporaryDir reports;
   const QString asan = env.value("ASAN_OPTIONS");
-  env.insert("ASAN_OPTIONS", asan.isEmpty() ? "handle_segv=0" : asan + ":handle_segv=0");
+  const QString asanLog = "handle_segv=0:log_path=" + reports.filePath("asan");
+  env.insert("ASAN_OPTIONS", asan.isEmpty() ? asanLog : asan + ":" + asanLog);
+  const QString ubsan = env.value("UBSAN_OPTIONS");
+  const QString ubsanLog = "log_path=" + reports.filePath("ubsan");
+  env.insert("UBSAN_OPTIONS", ubsan.isEmpty() ? ubsanLog : ubsan + ":" + ubsanLog);
   process.setProcessEnvironment(env);
   process.start(QString::fromUtf8(VIF_TOOL_PATH), arguments);
   run.started = process.waitForStarted();
@@ -47,6 +55,10 @@ inline ToolRun RunTool(const QStringList& arguments, const QString& logFile = {}
   run.crashed = process.exitStatus() == QProcess::CrashExit;
   run.exitCode = process.exitCode();
   run.printed = process.readAll();
+  for (const QString& report : QDir(reports.path()).entryList(QDir::Files)) {
+    QFile file(reports.filePath(report));
+    if (file.open(QIODevice::ReadOnly)) run.sanitizer += file.readAll().toStdString();
+  }
   if (arguments.size() >= 2) {
     QFile file(arguments[1]);
     if (file.open(QIODevice::ReadOnly)) run.output = file.readAll().toStdString();

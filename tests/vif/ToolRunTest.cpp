@@ -3,6 +3,7 @@
 
 #include "ToolRun.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST_P(ToolOnFixture, ExitCodeAndExactOutput) {
   const ToolRun run = RunOn(FixturePath(c.plugin), dir);
   ASSERT_TRUE(run.started);
   EXPECT_FALSE(run.crashed);
-  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.sanitizer;
   EXPECT_EQ(run.output, c.output);
   EXPECT_TRUE(run.printed.isEmpty()) << run.printed.toStdString();
 }
@@ -63,6 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NamedSynth.vst", 0, "1\nFixture Grand & Strings\n" + kFixtureSynthParameters},
         Case{"PlainSynth.vst", 0, "1\nPlainSynth\n" + kFixtureSynthParameters},
         Case{"AccentSynth.vst", 0, "1\nAccentSynth\n" + kFixtureSynthParameters},
+        // Only the pseudo-parameter is left.
+        Case{"FixtureNoParameters.so", 0, "1\nFixtureNoParameters\n1\n10004202\nBypass\n0\n"},
+        // Names of 255, 256 and 1023 characters, written by the plug-in far
+        // past the documented size of the name buffer: each ends at 255.
+        Case{"FixtureLongNames.so", 0,
+             "1\nFixtureLongNames\n4\n10004202\nBypass\n0\n"
+             "4201\n" + std::string(255, 'a') + "\n0\n"
+             "4202\n" + std::string(255, 'b') + "\n0\n"
+             "4203\n" + std::string(255, 'c') + "\n0\n"},
         Case{"FixtureEffect.so", 8, std::nullopt},
         Case{"FixtureNullEntry.so", 7, std::nullopt},
         Case{"FixtureNoEntry.so", 6, std::nullopt},
@@ -75,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FixtureMulti.vst3", 0,
              "2\nFixture Keys\n" + kFixtureClassParameters + "Fixture Pads\n" +
                  kFixtureClassParameters},
+        // Every instrument class is listed, also without parameters.
+        Case{"FixtureNoParameters.vst3", 0, "2\nFixture Keys\n0\nFixture Pads\n0\n"},
         Case{"FixtureNoFactory2.vst3", 8, std::nullopt},
         Case{"FixtureInitFail.vst3", 0, std::nullopt},
         Case{"FixtureEntryFalse.vst3", 7, std::nullopt},
@@ -93,48 +105,59 @@ TEST(ToolRun, UnitCycleEndsAtTheFirstRepeatedUnit) {
   EXPECT_NE(run.output->find("4200\nWrap\n2\nLoop B\nLoop A\n"), std::string::npos) << *run.output;
 }
 
-TEST(ToolRun, Vst2EffectIsClosedBeforeTheToolGivesUp) {
+// What the tool does to a plug-in, as the fixture logs it.
+struct CallCase {
+  const char* plugin;
+  int exitCode;
+  const char* calls;
+};
+
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.plugin; }
+
+class ToolCallsOnFixture : public ::testing::TestWithParam<CallCase> {};
+
+TEST_P(ToolCallsOnFixture, ExitCodeAndCallLog) {
+  const CallCase& c = GetParam();
   QTemporaryDir dir;
   const QString log = dir.filePath("calls.log");
-  const ToolRun run = RunOn(FixturePath("FixtureEffect.so"), dir, log);
-  EXPECT_EQ(run.exitCode, 8);
-  EXPECT_EQ(ReadText(log), "open\ncategory\nclose\n");
+  const ToolRun run = RunOn(FixturePath(c.plugin), dir, log);
+  ASSERT_FALSE(run.crashed);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.sanitizer;
+  EXPECT_EQ(ReadText(log), c.calls);
 }
 
-TEST(ToolRun, Vst3LifeCycleFollowsTheProviderOrder) {
-  QTemporaryDir dir;
-  const QString log = dir.filePath("calls.log");
-  const ToolRun run = RunOn(FixturePath("FixtureMulti.vst3"), dir, log);
-  EXPECT_EQ(run.exitCode, 0);
-  // The effect class is never instantiated, every plug-in gets a context that
-  // offers no host interface, components are terminated before controllers,
-  // and the factory goes before the module's exit.
-  EXPECT_EQ(ReadText(log),
-            "entry\n"
-            "keys initialize context-ok\n"
-            "keys terminate\n"
-            "keys destroyed\n"
-            "pads component initialize context-ok\n"
-            "pads controller initialize context-ok\n"
-            "pads component terminate\n"
-            "pads controller terminate\n"
-            "pads controller destroyed\n"
-            "pads component destroyed\n"
-            "factory released\n"
-            "exit\n");
-}
-
-TEST(ToolRun, ClassThatFailsToInitialiseIsCreatedOnceAndReleased) {
-  QTemporaryDir dir;
-  const QString log = dir.filePath("calls.log");
-  const ToolRun run = RunOn(FixturePath("FixtureInitFail.vst3"), dir, log);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadText(log),
-            "entry\n"
-            "keys initialize context-ok\nkeys destroyed\n"
-            "pads component initialize context-ok\npads component destroyed\n"
-            "factory released\nexit\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ToolCallsOnFixture,
+    ::testing::Values(
+        // An instrument is closed after its parameters were read.
+        CallCase{"FixtureSynth.so", 0, "open\ncategory\nclose\n"},
+        // An effect is closed before the tool gives up on it.
+        CallCase{"FixtureEffect.so", 8, "open\ncategory\nclose\n"},
+        // The effect class is never instantiated, every plug-in gets a
+        // context that offers no host interface, components are terminated
+        // before controllers, and the factory goes before the module's exit.
+        CallCase{"FixtureMulti.vst3", 0,
+                 "entry\n"
+                 "keys initialize context-ok\n"
+                 "keys terminate\n"
+                 "keys destroyed\n"
+                 "pads component initialize context-ok\n"
+                 "pads controller initialize context-ok\n"
+                 "pads component terminate\n"
+                 "pads controller terminate\n"
+                 "pads controller destroyed\n"
+                 "pads component destroyed\n"
+                 "factory released\n"
+                 "exit\n"},
+        // A class that fails to initialise is created once and released.
+        CallCase{"FixtureInitFail.vst3", 0,
+                 "entry\n"
+                 "keys initialize context-ok\nkeys destroyed\n"
+                 "pads component initialize context-ok\npads component destroyed\n"
+                 "factory released\nexit\n"},
+        // A module whose entry fails is given up at once.
+        CallCase{"FixtureEntryFalse.vst3", 7, "entry\n"}),
+    [](const auto& info) { return NameOf(info.param.plugin); });
 
 TEST(ToolRun, CrashWhileLoadingIsACrashExitWithoutOutput) {
   QTemporaryDir dir;
@@ -146,15 +169,54 @@ TEST(ToolRun, CrashWhileLoadingIsACrashExitWithoutOutput) {
 
 TEST(ToolRun, HangingPluginCanBeKilledByTheCaller) {
   QTemporaryDir dir;
+  const QString log = dir.filePath("calls.log");
   QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VIF_FIXTURE_LOG", log);
+  process.setProcessEnvironment(env);
   process.start(QString::fromUtf8(VIF_TOOL_PATH),
                 {FixturePath("FixtureHang.so"), dir.filePath("VSTiInfoFinder.txt")});
   ASSERT_TRUE(process.waitForStarted());
-  EXPECT_FALSE(process.waitForFinished(1000));  // it does not end by itself
+  // The plug-in says when it is stuck in its entry function.
+  QElapsedTimer waited;
+  waited.start();
+  while (ReadText(log) != "hanging\n" && process.state() == QProcess::Running &&
+         waited.elapsed() < 30000)
+    process.waitForFinished(20);
+  ASSERT_EQ(ReadText(log), "hanging\n");
+  ASSERT_EQ(process.state(), QProcess::Running);
   process.kill();
   ASSERT_TRUE(process.waitForFinished(10000));
   EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
   EXPECT_FALSE(QFile::exists(dir.filePath("VSTiInfoFinder.txt")));
+}
+
+// A bundle's display name is taken when it fits the reader's 256-byte buffer
+// with its terminating zero; a longer one leaves the file name.
+TEST(ToolRun, BundleDisplayNameOfAtMost255Characters) {
+  const struct {
+    int length;
+    std::string instrument;
+  } cases[] = {
+      {255, std::string(255, 'N')},
+      {256, "Named256"},
+      {4000, "Named4000"},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    const QString name = QString("Named%1").arg(c.length);
+    const QString bundle = dir.filePath(name + ".vst");
+    ASSERT_TRUE(QDir().mkpath(bundle));
+    ASSERT_TRUE(QFile::copy(FixturePath("PlainSynth.vst/PlainSynth.so"), bundle + "/" + name + ".so"));
+    QFile plist(bundle + "/Info.plist");
+    ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+    plist.write("<plist><dict><key>CFBundleName</key><string>" + QByteArray(c.length, 'N') +
+                "</string></dict></plist>\n");
+    plist.close();
+    const ToolRun run = RunOn(bundle, dir);
+    EXPECT_EQ(run.exitCode, 0) << c.length;
+    EXPECT_EQ(run.output, "1\n" + c.instrument + "\n" + kFixtureSynthParameters) << c.length;
+  }
 }
 
 TEST(ToolRun, ArgumentHandling) {

@@ -49,52 +49,83 @@ TEST(VSTiInfoFinder, MakeStringAllLower) {
   }
 }
 
-TEST(VSTiInfoFinder, ListSizesAreFixed) {
-  EXPECT_EQ(CVSTiInfoFinder::IgnoreList().size(), 14u);
-  EXPECT_EQ(CVSTiInfoFinder::BypassOnlyList().size(), 2u);
-  EXPECT_EQ(CVSTiInfoFinder::PresetHandledList().size(), 9u);
+// The name lists, letter by letter.
+const std::vector<std::string> kIgnored = {
+    "osterbyverb",          "glassdelay",
+    "tapeecho",             "bandsplitter",
+    "tonewarp",             "levelguard",
+    "Cantor Plugin Set",    "Cantor Artist Plugin Set",
+    "Cantor Elements Plugin Set", "Cantor AI Plugin Set",
+    "Cantor LE Plugin Set", "Cantor Core Plugins",
+    "Corvel Tunesmith",     "Corvel Tunesmith Evo"};
+const std::vector<std::string> kBypassOnly = {"Loopmill", "Beatwick"};
+const std::vector<std::string> kPresetHandled = {
+    "Kestrel Aria", "Kestrel Aria SE", "Kestrel Aria LE", "Drumwick",       "Drumwick SE",
+    "Drumwick Kit", "Groovemill",      "Groovemill SE",   "Kestrel Sonora"};
+
+TEST(VSTiInfoFinder, NameListsHoldExactlyTheseNames) {
+  EXPECT_EQ(CVSTiInfoFinder::IgnoreList(), kIgnored);
+  EXPECT_EQ(CVSTiInfoFinder::BypassOnlyList(), kBypassOnly);
+  EXPECT_EQ(CVSTiInfoFinder::PresetHandledList(), kPresetHandled);
 }
 
 TEST(VSTiInfoFinder, NameListsDecideBeforeAnythingIsLoaded) {
   QTemporaryDir dir;
-  const std::string out = dir.filePath("VSTiInfoFinder.txt").toStdString();
-  const std::string ignored = CVSTiInfoFinder::IgnoreList().front();
-  const std::string preset = CVSTiInfoFinder::PresetHandledList().back();
+  const QString out = dir.filePath("VSTiInfoFinder.txt");
   // None of these paths exists: the name alone decides.
-  const struct {
-    std::string path;
-    int code;
-  } cases[] = {
-      {"/plugins/" + ignored + ".vst", 3},
-      {"/plugins/Cantor Plugin Set.vst3", 3},
-      {"/plugins/" + preset + ".vst3", 1},
-      {"/plugins/Kestrel Aria SE.vst3", 1},
+  std::vector<std::pair<std::string, int>> cases = {
       {"/plugins/", 3},      // no usable file name
       {"/plugins/.vst", 7},  // a hidden name without extension
       {"relative/Foo.vst", 3},
       // The same names in another case are examined like any other plug-in.
       {"/plugins/CANTOR PLUGIN SET.vst3", 7},
+      {"/plugins/OSTERBYVERB.vst", 5},
       {"/plugins/kestrel aria se.vst", 5},
+      {"/plugins/loopmill.vst", 5},
   };
-  for (const auto& c : cases) {
-    CVSTiInfoFinder finder(out);
-    EXPECT_EQ(finder.GetVSTiInfo(c.path), c.code) << c.path;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(out))) << c.path;
+  for (const auto& name : kIgnored) cases.emplace_back("/plugins/" + name + ".vst", 3);
+  for (const auto& name : kPresetHandled) cases.emplace_back("/plugins/" + name + ".vst3", 1);
+  for (const auto& [path, code] : cases) {
+    CVSTiInfoFinder finder(out.toStdString());
+    EXPECT_EQ(finder.GetVSTiInfo(path), code) << path;
+    EXPECT_FALSE(QFile::exists(out)) << path;
   }
 }
 
 TEST(VSTiInfoFinder, BypassOnlyInstrumentWritesOneBypassParameter) {
-  QTemporaryDir dir;
-  const QString out = dir.filePath("VSTiInfoFinder.txt");
-  const std::string name = CVSTiInfoFinder::BypassOnlyList().front();
-  CVSTiInfoFinder finder(out.toStdString());
-  EXPECT_EQ(finder.GetVSTiInfo("/plugins/" + name + ".vst"), 2);
-  EXPECT_EQ(ReadText(out), "1\n" + name + "\n1\n10004202\nBypass\n0\n");
+  for (const auto& name : kBypassOnly) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("VSTiInfoFinder.txt");
+    CVSTiInfoFinder finder(out.toStdString());
+    EXPECT_EQ(finder.GetVSTiInfo("/plugins/" + name + ".vst"), 2) << name;
+    EXPECT_EQ(ReadText(out), "1\n" + name + "\n1\n10004202\nBypass\n0\n");
+  }
 }
 
 TEST(VSTiInfoFinder, UnwritableOutputIsNotAnError) {
   CVSTiInfoFinder finder("/nonexistent-folder/VSTiInfoFinder.txt");
-  EXPECT_EQ(finder.GetVSTiInfo("/plugins/" + CVSTiInfoFinder::BypassOnlyList().back() + ".vst"), 2);
+  EXPECT_EQ(finder.GetVSTiInfo("/plugins/Beatwick.vst"), 2);
+}
+
+// The editor reads lines of at most 255 bytes: every text is cut there.
+TEST(VSTiInfoFinder, OutputCutsEveryTextAt255Bytes) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath("VSTiInfoFinder.txt");
+  CVSTiInfoFinder finder(out.toStdString());
+  const std::string exact(255, 'e');
+  const std::string oneMore(256, 'o');
+  const std::string far(5000, 'f');
+  // A byte that becomes a space, then cut: the cut counts the replaced text.
+  const std::string unusableAtTheEnd = std::string(254, 'u') + "\t\t";
+  finder.Records().push_back(
+      {oneMore, {{4201, exact, {far, ""}}, {4202, far, {oneMore}}, {4203, unusableAtTheEnd, {}}}});
+  finder.Records().push_back({far, {}});
+  finder.OutputVSTiInfo();
+  EXPECT_EQ(ReadText(out), "2\n" + std::string(255, 'o') + "\n3\n" +
+                               "4201\n" + exact + "\n2\n" + std::string(255, 'f') + "\n\n" +
+                               "4202\n" + std::string(255, 'f') + "\n1\n" + std::string(255, 'o') + "\n" +
+                               "4203\n" + std::string(254, 'u') + " \n0\n" +
+                               std::string(255, 'f') + "\n0\n");
 }
 
 TEST(CPluginLoader, BundleNameFromPlist) {
