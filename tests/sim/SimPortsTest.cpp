@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -357,20 +360,29 @@ TEST(SimConsole, CommandsWorkTheKeyboard)
     EXPECT_EQ(keyboard.stored(11).displayName(0), "Filter Cut");
 }
 
-TEST(SimAlsaPorts, OpenEitherWorksOrSaysWhy)
+TEST(SimAlsaPorts, OpensWhereASequencerExistsAndSaysWhyWhereNot)
 {
     const auto backends = keyboardPortBackends();
     if (std::find(backends.begin(), backends.end(), "alsa") == backends.end()) GTEST_SKIP() << "built without ALSA";
+    // Whether this machine has a sequencer is decided here, independently of
+    // the code under test: the kernel's sequencer device must open.
+    const int device = ::open("/dev/snd/seq", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const bool sequencer = device >= 0;
+    if (device >= 0) ::close(device);
+
     std::string error;
     auto ports = makeKeyboardPorts("alsa", error);
     ASSERT_TRUE(ports) << error;
     KeyboardSim keyboard;
     RecordingWire wire;
     SimRunner runner(keyboard, wire, 1000);
-    if (ports->open(kDefaultKeyboardName, runner, error)) {
+    const bool opened = ports->open(kDefaultKeyboardName, runner, error);
+    if (sequencer) {
+        ASSERT_TRUE(opened) << "a sequencer exists, yet: " << error;
         EXPECT_NE(ports->where().find(kDefaultKeyboardName), std::string::npos);
         EXPECT_TRUE(ports->send(1, Bytes{0xFE}));
     } else {
+        ASSERT_FALSE(opened) << "opened although /dev/snd/seq cannot be opened";
         EXPECT_NE(error.find("ALSA sequencer"), std::string::npos) << error;
         EXPECT_FALSE(ports->send(5, makeParamRequest(0, 0x20, 0x00)));
     }
