@@ -15,6 +15,7 @@
 #include "editor/protocol/ConnectionWatcher.h"
 #include "editor/protocol/MessageDecoder.h"
 #include "editor/protocol/MessageEncoder.h"
+#include "shared/clock/Clock.h"
 #include "KeyboardEmulator.h"
 #include "ProtocolTestSupport.h"
 
@@ -22,8 +23,7 @@ using namespace prototest;
 
 namespace {
 
-// Short enough to keep the tests quick, long enough that a loaded machine
-// does not starve the pump for a whole period while sensing is sent.
+// The watcher's period, on the tests' own clock.
 constexpr int kWatchPeriodMs = 300;
 
 class LinkEndToEndTest : public ::testing::Test {
@@ -34,7 +34,7 @@ protected:
     {
         VirtualMIDIService::instance().unplugAll();
         keyboard = std::make_unique<KeyboardEmulator>();
-        auto owned = std::make_unique<ComuRouteProvider>(kWatchPeriodMs);
+        auto owned = std::make_unique<ComuRouteProvider>(kWatchPeriodMs, &clock);
         provider = owned.get();
         api = std::make_unique<RemoteMemAPI>();
         api->setRouteProvider(std::move(owned));
@@ -79,10 +79,28 @@ protected:
         out.pop_back();
         return out;
     }
+    // The keyboard turns knob D3's CC number on the template it shows to a
+    // fresh value, and the test waits until the editor holds it: every
+    // message the keyboard sent before has then been handled, and whatever
+    // the editor was going to send in answer has gone out.
+    void keyboardMarker()
+    {
+        const int value = 0x40 + (++markers % 32);
+        keyboard->sendToEditor({0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x1B, 0x18, static_cast<unsigned char>(value), 0xF7});
+        ASSERT_TRUE(waitUntil([&] { return number(0, api->keyboardTemplateNumber(), 11, 1) == value; }));
+    }
+    // Active sensing on the watch port, handed over once the watcher has it.
+    void sensing()
+    {
+        const auto before = provider->watcher()->eventsHeard();
+        keyboard->activeSensing();
+        ASSERT_TRUE(waitUntil([&] { return provider->watcher()->eventsHeard() > before; }));
+    }
     int number(int b, int t, int c, int p) { return api->getParam(ParamAddress(b, t, c, p)).getCurrentValue(); }
     QString text(int b, int t, int c, int p) { return api->getParamQString(ParamAddress(b, t, c, p)); }
 
     QObject context;
+    zeno::ManualClock clock; // the watcher's period passes only when a test says so
     std::unique_ptr<KeyboardEmulator> keyboard;
     ComuRouteProvider* provider = nullptr;
     std::unique_ptr<RemoteMemAPI> api;
@@ -209,8 +227,7 @@ TEST_F(LinkEndToEndTest, WholeBankIsSentOneDumpPerAcknowledgement)
     // Nothing more goes out until the keyboard acknowledges.
     for (int dump = 1; dump <= 3; ++dump) {
         ASSERT_TRUE(waitUntil([&] { return keyboard->received().size() == 15u * dump; }));
-        QThread::msleep(30);
-        QCoreApplication::processEvents();
+        keyboardMarker();
         EXPECT_EQ(keyboard->received().size(), 15u * dump);
         keyboard->ackHeld();
     }
@@ -228,8 +245,7 @@ TEST_F(LinkEndToEndTest, WholeBankIsSentOneDumpPerAcknowledgement)
     EXPECT_EQ(sent[751][8], 0x60);
     EXPECT_EQ(provider->decoder()->transmitedBulkCounter(), 0);
     EXPECT_FALSE(api->isBulkTransmitPending());
-    QThread::msleep(20);
-    QCoreApplication::processEvents();
+    keyboardMarker();
     EXPECT_EQ(bulkTransmitted.load(), 1);
 }
 
@@ -243,15 +259,17 @@ TEST_F(LinkEndToEndTest, KeyboardStoreCopiesTheCurrentBank)
 TEST_F(LinkEndToEndTest, SilentWatchPortDropsTheLink)
 {
     api->setONLINEstate(1);
-    // Active sensing keeps it up...
-    for (int i = 0; i < 30; ++i) {
-        keyboard->activeSensing();
-        QThread::msleep(kWatchPeriodMs / 10);
-        QCoreApplication::processEvents();
+    // Active sensing in every period keeps it up...
+    for (int period = 0; period < 3; ++period) {
+        sensing();
+        clock.advanceMs(kWatchPeriodMs);
+        EXPECT_TRUE(api->isONLINE()) << "period " << period;
     }
+    // ...and one whole period of silence takes it down, not a moment sooner.
+    clock.advanceMs(kWatchPeriodMs - 1);
     EXPECT_TRUE(api->isONLINE());
-    // ...and silence for two periods takes it down.
-    ASSERT_TRUE(waitUntil([&] { return !api->isONLINE(); }, kWatchPeriodMs * 4));
+    clock.advanceMs(1);
+    EXPECT_FALSE(api->isONLINE());
 }
 
 TEST_F(LinkEndToEndTest, ActiveSensingWhileOfflineReportsThePort)
@@ -260,10 +278,9 @@ TEST_F(LinkEndToEndTest, ActiveSensingWhileOfflineReportsThePort)
     keyboard->activeSensing();
     ASSERT_TRUE(waitUntil([&] { return portActivated == 1; }));
     api->setWatchPortActivate(false);
-    keyboard->activeSensing();
+    sensing();
     keyboard->sendToEditor({0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x22, 0x00, 0xF7}); // other port: no effect
-    QThread::msleep(30);
-    QCoreApplication::processEvents();
+    keyboardMarker();
     EXPECT_EQ(portActivated.load(), 1);
 }
 
