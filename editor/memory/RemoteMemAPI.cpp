@@ -253,6 +253,14 @@ ControlTemplateData RemoteMemAPI::getInitialTemplate()
     return m_memory.getInitialTemplate();
 }
 
+void RemoteMemAPI::noteKeyboardActivity(std::int64_t atMs)
+{
+    // Two pump threads note: the later time wins whatever the order.
+    std::int64_t last = m_lastKeyboardActivityMs.load();
+    while (last < atMs && !m_lastKeyboardActivityMs.compare_exchange_weak(last, atMs)) {
+    }
+}
+
 bool RemoteMemAPI::isONLINE()
 {
     Locker lock(m_memoryLock);

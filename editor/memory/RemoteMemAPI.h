@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -150,11 +152,21 @@ public:
     void setStoreToFlashSendingFlag(bool send) { m_storeToFlashSendingFlag = send; }
     bool getStoreToFlashSendingFlag() const { return m_storeToFlashSendingFlag; }
 
+    // ---- Keyboard activity -------------------------------------------------
+    // Any event heard from the keyboard on either of its input ports, noted
+    // by the route's watcher and decoder on their pump threads with the time
+    // of the route's clock (in ms, Clock::nowMs()): whoever compares it must
+    // use that same clock. Only the latest time is kept.
+    static constexpr std::int64_t kNoKeyboardActivity = std::numeric_limits<std::int64_t>::min();
+    void noteKeyboardActivity(std::int64_t atMs);
+    std::int64_t lastKeyboardActivityMs() const { return m_lastKeyboardActivityMs.load(); }
+
     // ---- Signals raised from the MIDI side --------------------------------
     void emitCompleteBulkReceiveSignal() { emit completeBulkReceive(); }
     void emitCompleteBulkTransmitSignal() { emit completeBulkTransmit(); }
     void emitNotifiedCurrentTemplateNumberSignal() { emit notifiedCurrentTemplateNumber(); }
     void emitPortActivatedSignal() { emit portActivated(); }
+    void emitDamagedBulkReceiveSignal() { emit damagedBulkReceive(); }
 
     // For callers that must group several operations
     // (std::lock_guard lock(api.memoryLock())). A standard mutex, so that
@@ -168,6 +180,10 @@ signals:
     void completeBulkTransmit();
     void notifiedCurrentTemplateNumber();
     void portActivated();
+    // A template dump that answers one of our requests arrived damaged (a
+    // block lost, a wrong checksum, another model): the request it answers
+    // will never be completed by it.
+    void damagedBulkReceive();
 
 private:
     enum class NotifyScope { Exact, Bank, Template, Controller };
@@ -207,4 +223,5 @@ private:
     std::atomic<bool> m_fileOpenRequest{false};
     std::atomic<bool> m_storeFlag{false};
     std::atomic<bool> m_storeToFlashSendingFlag{false};
+    std::atomic<std::int64_t> m_lastKeyboardActivityMs{kNoKeyboardActivity};
 };

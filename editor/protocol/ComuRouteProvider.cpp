@@ -22,7 +22,7 @@ DecoderLink* ComuRouteProvider::openInput(RemoteMemAPI& api, int watchInput, int
     if (m_decoder || m_watcher)
         return nullptr;
     auto decoder = std::make_unique<MessageDecoder>(&m_table, api.rxModelId(), dataInput, &api,
-                                                    MessageDecoder::kFilterType);
+                                                    MessageDecoder::kFilterType, m_clock);
     auto watcher = std::make_unique<ConnectionWatcher>(watchInput, &api, ConnectionWatcher::kFilterType,
                                                        m_watchPeriodMs, m_clock);
     const auto dataPort = static_cast<ComuController::DWORD>(dataInput);

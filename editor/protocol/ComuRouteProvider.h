@@ -18,7 +18,9 @@ class ComuRouteProvider : public RouteProvider {
 public:
     // The watcher's period and clock are injectable so that tests need not
     // wait: a watcher made on a ManualClock ends its periods only when the
-    // test advances it. Null: the steady clock.
+    // test advances it. The watcher and the decoder note the keyboard's
+    // activity on the same clock, so a synchronisation run must be given it
+    // too. Null: the steady clock.
     explicit ComuRouteProvider(int watchPeriodMs = 5000, zeno::Clock* clock = nullptr);
     ~ComuRouteProvider() override;
 

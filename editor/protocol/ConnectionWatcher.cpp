@@ -4,7 +4,7 @@
 
 ConnectionWatcher::ConnectionWatcher(int port, RemoteMemAPI* api, int filterType, int periodMs, zeno::Clock& clock)
     : MessageProcessor(port, api, filterType), m_periodMs(periodMs > 0 ? periodMs : kDefaultPeriodMs),
-      m_timer(clock)
+      m_clock(clock), m_timer(clock)
 {
     connect(&m_timer, &zeno::ClockTimer::timeout, this, [this] { periodEnded(); });
     m_timer.start(m_periodMs, false);
@@ -17,8 +17,9 @@ ConnectionWatcher::~ConnectionWatcher()
 
 bool ConnectionWatcher::Process(tagMPEVENT& event)
 {
-    // Heard first, counted second: whoever sees the count rise after a
-    // period ended knows the flag of the next period is already set.
+    // Noted and heard first, counted second: whoever sees the count rise
+    // knows the activity is noted and the flag of the period is set.
+    if (m_api) m_api->noteKeyboardActivity(m_clock.nowMs());
     m_heard.store(true);
     m_events.fetch_add(1);
     if (m_api && event.kind == MPEV_ACTIVESENSING && !m_api->isONLINE() && m_api->isWatchPortActivate())

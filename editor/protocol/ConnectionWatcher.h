@@ -2,6 +2,9 @@
 // Listens on the keyboard's first port, which carries its active sensing:
 // drops the on-line state when a whole period passes without any event, and
 // reports the port as active when active sensing is heard while off-line.
+// Every event is also noted in the API as keyboard activity, with the time of
+// the watcher's clock, so that a synchronisation run can tell a keyboard
+// that went away from one that is merely slow.
 // Process runs on the port's pump thread, the timer on the thread the
 // watcher lives in (the user interface thread; under a ManualClock, the
 // thread that advances it).
@@ -37,5 +40,6 @@ private:
     std::atomic<bool> m_heard{false};
     std::atomic<std::uint64_t> m_events{0};
     int m_periodMs;
+    zeno::Clock& m_clock;
     zeno::ClockTimer m_timer;
 };

@@ -42,8 +42,8 @@ std::size_t paramChangeDataCount(const unsigned char* m, std::size_t n)
 } // namespace
 
 MessageDecoder::MessageDecoder(SysExParamChangeAddressTransTable* table, const unsigned char* modelId,
-                               long port, RemoteMemAPI* api, int filterType)
-    : MessageProcessor(port, api, filterType), m_table(table)
+                               long port, RemoteMemAPI* api, int filterType, zeno::Clock& clock)
+    : MessageProcessor(port, api, filterType), m_table(table), m_clock(clock)
 {
     m_modelId[0] = modelId ? modelId[0] : 0x7F;
     m_modelId[1] = modelId ? modelId[1] : 0x19;
@@ -51,6 +51,9 @@ MessageDecoder::MessageDecoder(SysExParamChangeAddressTransTable* table, const u
 
 bool MessageDecoder::Process(tagMPEVENT& event)
 {
+    // Whatever it is, the keyboard is still there.
+    if (m_api)
+        m_api->noteKeyboardActivity(m_clock.nowMs());
     if (!isSysEx(event) || event.length <= 0)
         return false;
     const unsigned char* m = event.data;
@@ -111,8 +114,11 @@ bool MessageDecoder::decodeBulkHeader(const unsigned char* m, std::size_t n)
         return false;
     // A header while receiving starts a new dump: the one left open has lost
     // its footer and never counts.
+    if (m_receiving)
+        reportDamagedDump(m_targetBank, m_targetTemplate);
     m_receiving = true;
     m_dumpDamaged = false;
+    m_damageReported = false;
     m_blocksTaken = 0;
     m_targetBank = isNormalBulkHeader(m, n) ? 2 : 3;
     m_targetTemplate = getTemplateNumberFromBulk(m, n);
@@ -159,6 +165,7 @@ void MessageDecoder::dropBlockOfOpenDump()
         m_dumpDamaged = true;
         qCDebug(lcDecoder, "dump of template %d (bank %d) lost a block: it will not count as received",
                 m_targetTemplate, m_targetBank);
+        reportDamagedDump(m_targetBank, m_targetTemplate);
     }
 }
 
@@ -197,10 +204,13 @@ bool MessageDecoder::decodeBulkFooter(const unsigned char* m, std::size_t n)
     const int bank = n > kOffBulkAM && m[kOffBulkAM] == kMidEditBufferBulk ? 3 : 2;
     const int templ = getTemplateNumberFromBulk(m, n);
     const bool whole = isOpenDumpWhole() && bank == m_targetBank && templ == m_targetTemplate;
-    if (!whole)
+    if (!whole) {
         qCDebug(lcDecoder, "footer of an incomplete or damaged dump: its request stays outstanding");
+        reportDamagedDump(bank, templ);
+    }
     m_receiving = false;
     m_dumpDamaged = false;
+    m_damageReported = false;
     m_blocksTaken = 0;
     if (!claimRequest(bank, templ, whole)) {
         // A dump nobody asked for (the musician sent it from the keyboard):
@@ -402,6 +412,27 @@ bool MessageDecoder::claimRequest(int bank, int templateIndex, bool whole)
             --m_transmitedBulkReq;
     }
     return true;
+}
+
+bool MessageDecoder::answersRequest(int bank, int templateIndex)
+{
+    std::lock_guard lock(m_bulkReqCounterMutex);
+    if (m_identifiedRequests == 0)
+        return m_transmitedBulkReq > 0;
+    return m_requestsOut.count({bank, templateIndex}) > 0;
+}
+
+void MessageDecoder::reportDamagedDump(int bank, int templateIndex)
+{
+    if (!m_api || !answersRequest(bank, templateIndex))
+        return;
+    if (m_receiving && bank == m_targetBank && templateIndex == m_targetTemplate) {
+        if (m_damageReported)
+            return;
+        m_damageReported = true;
+    }
+    qCDebug(lcDecoder, "damaged dump of template %d (bank %d) answers a request", templateIndex, bank);
+    m_api->emitDamagedBulkReceiveSignal();
 }
 
 int MessageDecoder::transmitedBulkReqCounter()

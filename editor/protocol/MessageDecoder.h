@@ -9,8 +9,13 @@
 // whole: its header, the common block and all twelve knob blocks taken, and
 // no block of it dropped on the way (bad checksum, another model, too short).
 // A damaged dump still resumes the transmit queue, but its request stays
-// outstanding, so a receive that depends on it never completes and fails at
-// its time-out instead of passing stale values off as the keyboard's.
+// outstanding, so a receive that depends on it never completes. When the
+// damaged dump answers one of our requests, the API's damagedBulkReceive is
+// raised (once per dump) so that the run waiting for it can fail at once
+// instead of passing stale values off as the keyboard's.
+//
+// Every event heard on the data port is noted in the API as keyboard
+// activity, with the time of the decoder's clock.
 
 #include <QString>
 
@@ -24,6 +29,7 @@
 #include "editor/memory/ParamAddress.h"
 #include "editor/protocol/MessageProcessor.h"
 #include "editor/protocol/SysExMessages.h"
+#include "shared/clock/Clock.h"
 
 class SysExParamChangeAddressTransTable;
 
@@ -32,7 +38,7 @@ public:
     static constexpr int kFilterType = 6;
 
     MessageDecoder(SysExParamChangeAddressTransTable* table, const unsigned char* modelId, long port,
-                   RemoteMemAPI* api, int filterType = kFilterType);
+                   RemoteMemAPI* api, int filterType = kFilterType, zeno::Clock& clock = zeno::Clock::steady());
 
     bool Process(tagMPEVENT& event) override;
 
@@ -112,12 +118,20 @@ private:
     // Whether a dump of (bank, template) answers a request of ours; a whole
     // one also takes that request off the outstanding ones.
     bool claimRequest(int bank, int templateIndex, bool whole);
+    // Whether a dump of (bank, template) would answer a request of ours,
+    // without claiming it.
+    bool answersRequest(int bank, int templateIndex);
+    // Raises the API's damagedBulkReceive for a damaged dump of (bank,
+    // template) that answers a request, unless the open dump already did.
+    void reportDamagedDump(int bank, int templateIndex);
 
     SysExParamChangeAddressTransTable* m_table;
     unsigned char m_modelId[2];
+    zeno::Clock& m_clock;
     // Touched only by the pump thread.
     bool m_receiving = false;
     bool m_dumpDamaged = false;
+    bool m_damageReported = false; // for the open dump
     // Bit 0: the common block; bit 1 + k: the block of knob k.
     unsigned m_blocksTaken = 0;
     int m_targetBank = 2;

@@ -315,12 +315,14 @@ TEST_F(MessageDecoderTest, DamagedDumpIsNotCountedAsReceived)
         decoder.incrementTransmitedBulkReqCounter();
         api.setBulkReceivePending(true);
         QSignalSpy received(&api, &RemoteMemAPI::completeBulkReceive);
+        QSignalSpy damagedReported(&api, &RemoteMemAPI::damagedBulkReceive);
         const int sendsBefore = encoder.sends;
 
         std::vector<Bytes> damaged = wholeDump(0x60, 5, "Damaged");
         c.damage(damaged);
         feedAll(damaged);
         EXPECT_EQ(received.count(), 0);
+        EXPECT_EQ(damagedReported.count(), 1) << "the damage answers the request: said once";
         EXPECT_EQ(decoder.transmitedBulkReqCounter(), 1) << "the request stays outstanding";
         EXPECT_TRUE(api.isBulkReceivePending());
         EXPECT_FALSE(decoder.isReceiving());
@@ -333,12 +335,53 @@ TEST_F(MessageDecoderTest, DamagedDumpIsNotCountedAsReceived)
 
         feedAll(wholeDump(0x60, 5, "Intact"));
         EXPECT_EQ(received.count(), 1);
+        EXPECT_EQ(damagedReported.count(), 1) << "a whole dump says nothing of damage";
         EXPECT_EQ(decoder.transmitedBulkReqCounter(), 0);
         EXPECT_FALSE(api.isBulkReceivePending());
         EXPECT_EQ(text(2, 5, 13, -1), "Intact");
         EXPECT_EQ(text(2, 5, 5, 0), "Intact 5");
         EXPECT_EQ(number(2, 5, 5, 1), 6);
     }
+}
+
+// Only a damaged dump that answers a request on its way is reported: the
+// musician's own dumps from the keyboard, damaged or not, concern no run.
+TEST_F(MessageDecoderTest, DamageIsReportedOnlyForADumpThatAnswersARequest)
+{
+    constexpr int kKnob3 = 5;
+    const auto damaged = [](unsigned char kind, int t) {
+        std::vector<Bytes> d = wholeDump(kind, t, "Damaged");
+        d[kKnob3][d[kKnob3].size() - 2] ^= 0x01;
+        return d;
+    };
+    QSignalSpy reported(&api, &RemoteMemAPI::damagedBulkReceive);
+
+    // Nothing asked for at all.
+    feedAll(damaged(0x60, 4));
+    EXPECT_EQ(reported.count(), 0);
+
+    // Edit buffer 9 asked for and its request on the way.
+    decoder.expectBulkAnswer(0x6F, 9);
+    decoder.bulkRequestSent(0x6F, 9);
+    feedAll(damaged(0x60, 9));
+    feedAll(damaged(0x6F, 8));
+    EXPECT_EQ(reported.count(), 0) << "the stored template 9 and edit buffer 8 answer nothing";
+    feedAll(wholeDump(0x6F, 8, "Whole"));
+    EXPECT_EQ(reported.count(), 0);
+    feedAll(damaged(0x6F, 9));
+    EXPECT_EQ(reported.count(), 1);
+
+    // Its dump lost the footer: said when the next dump begins, once.
+    std::vector<Bytes> cut = wholeDump(0x6F, 9, "Cut");
+    cut.pop_back();
+    feedAll(cut);
+    EXPECT_EQ(reported.count(), 1);
+    feedAll(wholeDump(0x6F, 2, "Other"));
+    EXPECT_EQ(reported.count(), 2);
+
+    feedAll(wholeDump(0x6F, 9, "Whole"));
+    EXPECT_EQ(reported.count(), 2);
+    EXPECT_EQ(decoder.transmitedBulkReqCounter(), 0);
 }
 
 TEST_F(MessageDecoderTest, FooterWithoutItsDumpAnswersNoRequest)

@@ -76,9 +76,10 @@ protected:
 
     // Moves the command's clock while it waits: by `stepMs` whenever the
     // keyboard, once it has heard from the command, has neither heard nor
-    // said anything since the last look (looks are 5 ms apart); before the
-    // first step it runs `whenQuiet`. Without a driver the clock stands
-    // still.
+    // said anything since the last look (looks are 5 ms apart) and its active
+    // sensing has come in since the last step, as it would in that time;
+    // before the first step it runs `whenQuiet`. Without a driver the clock
+    // stands still.
     void driveClock(int stepMs, std::function<void()> whenQuiet = {})
     {
         m_stepMs = stepMs;
@@ -107,6 +108,8 @@ protected:
         };
         const int before = activity();
         int lastActivity = before;
+        const auto delivered = [] { return VirtualMIDIService::instance().deliveredPackets(); };
+        auto deliveredAtStep = delivered();
         if (m_stepMs > 0) {
             QObject::connect(&driver, &QTimer::timeout, [&] {
                 const int now = activity();
@@ -114,6 +117,8 @@ protected:
                     lastActivity = now;
                     return;
                 }
+                if (delivered() == deliveredAtStep) return;
+                deliveredAtStep = delivered();
                 if (m_whenQuiet) std::exchange(m_whenQuiet, {})();
                 clock.advanceMs(m_stepMs);
             });
@@ -416,7 +421,8 @@ TEST_F(RemoteCommands, RestoreToAKeyboardThatFailsIsReportedAndStoresNothing)
         keyboard.setFaults(c.faults);
         const SimStats before = keyboard.stats();
         const qint64 started = clock.nowMs();
-        driveClock(5000);
+        // Steps well inside a watch period: the keyboard keeps sensing.
+        driveClock(2000);
         const Result r = remote({"restore", path("in.X5R")});
         EXPECT_EQ(r.code, remote::ExitKeyboardFailed) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();

@@ -2,9 +2,14 @@
 
 #include "editor/memory/ParamAddress.h"
 #include "editor/memory/RemoteMemAPI.h"
+#include "editor/protocol/ComuRouteProvider.h"
+#include "editor/protocol/ConnectionWatcher.h"
 #include "editor/protocol/MessageDecoder.h"
 
 #include <QSignalBlocker>
+
+#include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -20,9 +25,10 @@ const ParamAddress kFileEditFlag(-3, -1, -1, -1);
 KeyboardSync::KeyboardSync(RemoteMemAPI* api, QObject* parent) : KeyboardSync(api, zeno::Clock::steady(), parent) {}
 
 KeyboardSync::KeyboardSync(RemoteMemAPI* api, zeno::Clock& clock, QObject* parent)
-    : QObject(parent), m_api(api), m_timeout(clock), m_progressTimer(clock)
+    : QObject(parent), m_api(api), m_clock(clock), m_timeout(clock), m_progressTimer(clock), m_silenceCheck(clock)
 {
     connect(&m_timeout, &zeno::ClockTimer::timeout, this, &KeyboardSync::timedOut);
+    connect(&m_silenceCheck, &zeno::ClockTimer::timeout, this, &KeyboardSync::checkKeyboardActivity);
     connect(&m_progressTimer, &zeno::ClockTimer::timeout, this, &KeyboardSync::updateProgress);
 }
 
@@ -55,6 +61,10 @@ QString KeyboardSync::failureText(Failure failure)
         return QStringLiteral("The keyboard did not take the editor's templates in time.");
     case Failure::Cancelled:
         return QStringLiteral("Synchronisation cancelled.");
+    case Failure::KeyboardLost:
+        return QStringLiteral("The keyboard stopped answering.");
+    case Failure::DamagedTemplate:
+        return QStringLiteral("The keyboard sent a damaged template; nothing was adopted.");
     }
     return QString();
 }
@@ -65,6 +75,11 @@ bool KeyboardSync::start(bool sendEditorData, bool editBuffersOnly)
     m_sendEditorData = sendEditorData;
     m_editBuffersOnly = editBuffersOnly;
     m_failure = Failure::None;
+    // Whatever was heard before, a run that has just started gets a whole
+    // period to hear the keyboard.
+    m_watchPeriodMs = watchPeriodMs();
+    m_startedMs = m_clock.nowMs();
+    m_silenceCheck.start(m_watchPeriodMs, true);
     // Once the keyboard's data has been received in this run of the editor,
     // banks 2 and 3 keep it and later runs only send.
     if (!m_api->getBankAvailableFlag(kStoredBank) && !m_api->getBankAvailableFlag(kEditBufferBank)) {
@@ -96,6 +111,8 @@ void KeyboardSync::bulkReceive()
     m_done = 0;
     setPhase(Phase::Receiving, QStringLiteral("Receiving"));
     connect(m_api, &RemoteMemAPI::completeBulkReceive, this, &KeyboardSync::bulkReceived, Qt::UniqueConnection);
+    connect(m_api, &RemoteMemAPI::damagedBulkReceive, this, &KeyboardSync::damagedTemplateReceived,
+            Qt::UniqueConnection);
     m_timeout.start(m_receiveTimeoutMs, true);
     m_progressTimer.start(kProgressPeriodMs, false);
     emit progress(m_done, m_total);
@@ -109,6 +126,7 @@ void KeyboardSync::bulkReceived()
     if (!m_receiving) return;
     m_receiving = false;
     disconnect(m_api, &RemoteMemAPI::completeBulkReceive, this, &KeyboardSync::bulkReceived);
+    disconnect(m_api, &RemoteMemAPI::damagedBulkReceive, this, &KeyboardSync::damagedTemplateReceived);
     m_timeout.stop();
     m_api->allowToRaiseFileEditFlag();
     m_done = m_total;
@@ -168,10 +186,18 @@ void KeyboardSync::bulkSended()
     syncSucceeded();
 }
 
+void KeyboardSync::damagedTemplateReceived()
+{
+    // The dump can no longer complete the receive: waiting out the time-out
+    // would only delay the same failure.
+    if (m_receiving) bulkError(Failure::DamagedTemplate);
+}
+
 void KeyboardSync::syncSucceeded()
 {
     m_timeout.stop();
     m_progressTimer.stop();
+    m_silenceCheck.stop();
     m_api->setNeedToWaitAutoSyncDoneFlag(false);
     setPhase(Phase::Succeeded, QString());
     emit finished(true);
@@ -181,10 +207,12 @@ void KeyboardSync::bulkError(Failure failure)
 {
     m_timeout.stop();
     m_progressTimer.stop();
+    m_silenceCheck.stop();
     if (m_receiving) {
         m_receiving = false;
         m_api->revokeReceivedBulk();
         disconnect(m_api, &RemoteMemAPI::completeBulkReceive, this, &KeyboardSync::bulkReceived);
+        disconnect(m_api, &RemoteMemAPI::damagedBulkReceive, this, &KeyboardSync::damagedTemplateReceived);
         m_api->clearTransmitedBulkReqCounter();
         // A footer that straggles in after the failure must not announce a
         // completed receive to whoever starts the next run.
@@ -225,4 +253,28 @@ void KeyboardSync::updateProgress()
 void KeyboardSync::timedOut()
 {
     if (isRunning()) bulkError(m_receiving ? Failure::ReceiveTimedOut : Failure::SendTimedOut);
+}
+
+int KeyboardSync::watchPeriodMs() const
+{
+    std::lock_guard lock(m_api->memoryLock());
+    if (auto* provider = dynamic_cast<ComuRouteProvider*>(m_api->getRouteProvider())) {
+        if (const ConnectionWatcher* watcher = provider->watcher()) return watcher->periodMs();
+    }
+    return ConnectionWatcher::kDefaultPeriodMs;
+}
+
+void KeyboardSync::checkKeyboardActivity()
+{
+    if (!isRunning()) return;
+    // The watcher and the decoder note the time of the keyboard's last event
+    // on the same clock; a keyboard that keeps sensing but does not answer
+    // is left to the time-out, which says it is slow.
+    const std::int64_t last = std::max(m_api->lastKeyboardActivityMs(), m_startedMs);
+    const std::int64_t silentMs = m_clock.nowMs() - last;
+    if (silentMs >= m_watchPeriodMs) {
+        bulkError(Failure::KeyboardLost);
+        return;
+    }
+    m_silenceCheck.start(static_cast<int>(m_watchPeriodMs - silentMs), true);
 }

@@ -10,9 +10,19 @@
 // the memory API's completion signals reach it queued from the MIDI side.
 // Its time-outs and progress ticks run on the clock it is given: under a
 // ManualClock they fire when the test advances it, on the advancing thread.
+//
+// Two failures end a run before its time-out. A keyboard that went away
+// (unplugged, switched off) stops its active sensing at once: when nothing at
+// all has been heard from it for one connection-watch period, the run ends
+// as lost, not as slow. The activity times are noted by the route's watcher
+// and decoder on the route's clock, so the run must be given the same clock
+// as the route provider. And a dump that answers one of the run's requests
+// but arrives damaged can never complete the receive: the run ends at once.
 
 #include <QObject>
 #include <QString>
+
+#include <cstdint>
 
 #include "shared/clock/Clock.h"
 #include "shared/clock/ClockTimer.h"
@@ -23,7 +33,16 @@ class KeyboardSync : public QObject {
     Q_OBJECT
 public:
     enum class Phase { Idle, Receiving, Sending, Succeeded, Failed };
-    enum class Failure { None, NoRoute, RequestNotSent, ReceiveTimedOut, SendTimedOut, Cancelled };
+    enum class Failure {
+        None,
+        NoRoute,
+        RequestNotSent,
+        ReceiveTimedOut,
+        SendTimedOut,
+        Cancelled,
+        KeyboardLost,
+        DamagedTemplate,
+    };
 
     static constexpr int kReceiveTimeoutMs = 60000;
     static constexpr int kSendTimeoutMs = 100000;
@@ -63,6 +82,7 @@ signals:
 private slots:
     void bulkReceived();
     void bulkSended();
+    void damagedTemplateReceived();
 
 private:
     void bulkReceive();
@@ -72,6 +92,8 @@ private:
     void setPhase(Phase phase, const QString& message);
     void updateProgress();
     void timedOut();
+    void checkKeyboardActivity();
+    int watchPeriodMs() const;
     int outstanding() const;
 
     RemoteMemAPI* m_api;
@@ -84,8 +106,13 @@ private:
     QString m_message;
     int m_receiveTimeoutMs = kReceiveTimeoutMs;
     int m_sendTimeoutMs = kSendTimeoutMs;
+    zeno::Clock& m_clock;
     zeno::ClockTimer m_timeout;
     zeno::ClockTimer m_progressTimer;
+    // Fires when the keyboard may have been silent for a whole watch period.
+    zeno::ClockTimer m_silenceCheck;
+    int m_watchPeriodMs = 0;
+    std::int64_t m_startedMs = 0;
     int m_done = 0;
     int m_total = 0;
 };

@@ -1,6 +1,7 @@
 // How a synchronisation run ends when the keyboard or the link lets it
 // down: on its time-out (advanced by the test once keyboard and editor have
-// fallen quiet), at once when nothing can be sent, or when its owner goes.
+// fallen quiet), at once when nothing can be sent or a dump arrives damaged,
+// or when its owner goes.
 #include "KeyboardSyncFixture.h"
 
 #include <atomic>
@@ -26,43 +27,52 @@ SimFaults fault(bool SimFaults::*member)
 
 } // namespace
 
-// Each fault the simulator offers ends a run in a clean failure on its
-// time-out: the run is still waiting when everything has gone quiet, ends
-// exactly when its time is up, leaves the editor's own banks and file state
-// as they were and nothing queued or counted, keeps the editor off line, and
-// a retry once the fault is gone succeeds.
-TEST_F(KeyboardSyncRun, EachKeyboardFaultEndsTheRunOnItsTimeOutAndARetrySucceeds)
+// Each fault the simulator offers ends a run in a clean failure: a keyboard
+// that keeps sensing but does not answer on the run's time-out, with the
+// message that blames its slowness (the run is still waiting when everything
+// has gone quiet and ends exactly when its time is up); a damaged dump that
+// answers one of the run's requests at once, before the clock moves. Either
+// way the editor's own banks and file state stay as they were, nothing is
+// left queued or counted, the editor stays off line, and a retry once the
+// fault is gone succeeds.
+TEST_F(KeyboardSyncRun, EachKeyboardFaultEndsTheRunCleanlyAndARetrySucceeds)
 {
+    const QString slowReceive = QStringLiteral("The keyboard did not send its templates in time.");
+    const QString slowSend = QStringLiteral("The keyboard did not take the editor's templates in time.");
+    const QString damaged = QStringLiteral("The keyboard sent a damaged template; nothing was adopted.");
     struct Case {
         const char* name;
         SimFaults faults;
         bool sendOnly;          // the keyboard's data is already in: the run only sends
         bool answersStillDue;   // the keyboard's answers are held back past the time-out
         KeyboardSync::Failure failure;
-        int timeoutMs;
+        int timeoutMs;          // 0: ends at once, without the clock moving
+        const QString& message;
     };
     const Case cases[] = {
-        {"silent", fault(&SimFaults::silent), false, false, KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+        {"silent", fault(&SimFaults::silent), false, false, KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs,
+         slowReceive},
         {"drop-every 7", fault(&SimFaults::ignoreEvery, 7), false, false, KeyboardSync::Failure::ReceiveTimedOut,
-         kReceiveTimeoutMs},
+         kReceiveTimeoutMs, slowReceive},
         {"corrupt-every 40", fault(&SimFaults::corruptChecksumEvery, 40), false, false,
-         KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+         KeyboardSync::Failure::DamagedTemplate, 0, damaged},
         // One damaged knob block in the 67th dump: its footer must not
         // complete the dump, or a backup would silently hold stale data.
         {"corrupt-every 1000", fault(&SimFaults::corruptChecksumEvery, 1000), false, false,
-         KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+         KeyboardSync::Failure::DamagedTemplate, 0, damaged},
         {"silent-after 30", fault(&SimFaults::silentAfter, 30), false, false, KeyboardSync::Failure::ReceiveTimedOut,
-         kReceiveTimeoutMs},
+         kReceiveTimeoutMs, slowReceive},
         {"answers lost (drop=9)", fault(&SimFaults::dropEvery, 9), false, false,
-         KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+         KeyboardSync::Failure::DamagedTemplate, 0, damaged},
         {"answers cut short (truncate=50)", fault(&SimFaults::truncateEvery, 50), false, false,
-         KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs},
+         KeyboardSync::Failure::DamagedTemplate, 0, damaged},
+        // Every answer of another model: no dump of ours ever opens.
         {"wrong model", fault(&SimFaults::wrongModel), false, false, KeyboardSync::Failure::ReceiveTimedOut,
-         kReceiveTimeoutMs},
+         kReceiveTimeoutMs, slowReceive},
         {"answers late", fault(&SimFaults::replyDelayMs, 300), false, true, KeyboardSync::Failure::ReceiveTimedOut,
-         kReceiveTimeoutMs},
+         kReceiveTimeoutMs, slowReceive},
         {"no acknowledgement", fault(&SimFaults::noAck), true, false, KeyboardSync::Failure::SendTimedOut,
-         kSendTimeoutMs},
+         kSendTimeoutMs, slowSend},
     };
     openRoute();
     api->denyToRaiseFileEditFlag();
@@ -89,17 +99,23 @@ TEST_F(KeyboardSyncRun, EachKeyboardFaultEndsTheRunOnItsTimeOutAndARetrySucceeds
         // The editor's data wins: the keyboard is never asked which template
         // it shows, so its answers cannot be taken for settle()'s marker.
         ASSERT_TRUE(sync->start(true, false));
-        if (!c.answersStillDue) {
-            settle();
-            ASSERT_TRUE(finished.isEmpty()) << "the fault did not stop the run";
+        const qint64 started = clock.nowMs();
+        if (c.timeoutMs == 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000)) << "the damage went unnoticed";
+            EXPECT_EQ(clock.nowMs(), started) << "ended without waiting for any time-out";
+        } else {
+            if (!c.answersStillDue) {
+                settle();
+                ASSERT_TRUE(finished.isEmpty()) << "the fault did not stop the run";
+            }
+            advanceWhileSensing(c.timeoutMs - 1);
+            ASSERT_TRUE(finished.isEmpty()) << "ended before its time-out";
+            advanceWhileSensing(1);
         }
-        clock.advanceMs(c.timeoutMs - 1);
-        ASSERT_TRUE(finished.isEmpty()) << "ended before its time-out";
-        clock.advanceMs(1);
         ASSERT_EQ(finished.size(), 1);
         EXPECT_FALSE(finished.first().first().toBool());
         EXPECT_EQ(sync->failure(), c.failure);
-        EXPECT_FALSE(sync->message().isEmpty());
+        EXPECT_EQ(sync->message(), c.message);
         EXPECT_EQ(sync->phase(), KeyboardSync::Phase::Failed);
         EXPECT_FALSE(api->isONLINE());
         expectLinkCleared();
@@ -203,6 +219,9 @@ TEST_F(KeyboardSyncRun, SendFailingMidRunEndsTheRunAndARetrySucceeds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         api->setBankAvailableFlag(c.sendOnly ? 1 : 0, 2);
+        // A run starts off line (the retry of the case before put the
+        // editor on line; the keyboard still senses, so the watcher keeps it).
+        api->setONLINEstate(0);
         heard = 0;
         refuseAfter = c.refuseAfter;
         sync = makeSync();
@@ -211,7 +230,8 @@ TEST_F(KeyboardSyncRun, SendFailingMidRunEndsTheRunAndARetrySucceeds)
         settle();
         EXPECT_EQ(heard.load(), c.refuseAfter) << "nothing got through after the port closed";
         ASSERT_TRUE(finished.isEmpty());
-        clock.advanceMs(c.timeoutMs);
+        // The keyboard keeps sensing: the run blames the link's slowness.
+        advanceWhileSensing(c.timeoutMs);
         ASSERT_EQ(finished.size(), 1);
         EXPECT_EQ(sync->failure(), c.failure);
         expectLinkCleared();

@@ -12,6 +12,7 @@
 #include "editor/midi/MIDIBackend.h"
 #include "editor/midi/virtual/Service.h"
 #include "editor/protocol/ComuRouteProvider.h"
+#include "editor/protocol/ConnectionWatcher.h"
 #include "editor/protocol/MessageDecoder.h"
 #include "editor/protocol/MessageEncoder.h"
 #include "shared/clock/Clock.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +138,25 @@ protected:
             if (keyboard.stats().messagesIn == heardBefore) return;
         }
         FAIL() << "keyboard and editor never fell quiet";
+    }
+
+    // Moves the clock by `ms` as a keyboard that keeps sensing lives it: in
+    // steps shorter than a watch period, each taken only once the watcher
+    // has heard the keyboard again. (The clock stands still while the test
+    // waits, so the keyboard's real-time sensing would otherwise look like
+    // silence on it.)
+    void advanceWhileSensing(int ms)
+    {
+        const ConnectionWatcher* watcher = provider->watcher();
+        ASSERT_NE(watcher, nullptr);
+        while (ms > 0) {
+            const auto heard = watcher->eventsHeard();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->eventsHeard() > heard; }, 10000))
+                << "the keyboard stopped sensing";
+            const int step = std::min(ms, kWatchPeriodMs - 1);
+            clock.advanceMs(step);
+            ms -= step;
+        }
     }
 
     QString text(int bank, int t, int controller, int parameter)

@@ -1,0 +1,145 @@
+// A keyboard whose simulator is killed in the middle of a backup or a restore:
+// zeno-remote notices within a watch period of silence on its own clock,
+// says so, ends with the keyboard-failure status and writes nothing.
+#include "remote/RemoteCommands.h"
+
+#include "editor/midi/virtual/Service.h"
+#include "shared/clock/Clock.h"
+#include "sim/KeyboardPorts.h"
+#include "sim/SimBankFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace sim;
+
+namespace {
+
+constexpr qint64 kWatchPeriodMs = 5000;
+constexpr qint64 kStepMs = 1000;
+
+SimTemplate sample(int t, const std::string& prefix)
+{
+    SimTemplate out;
+    out.setTemplateName(prefix + std::to_string(t + 1));
+    out.setVstiName("Inst" + std::to_string(t));
+    for (int k = 0; k < kKnobCount; ++k) {
+        out.setDisplayName(k, "P" + std::to_string(k));
+        out.setCcNumber(k, (t + k) % 128);
+    }
+    return out;
+}
+
+class RemoteKeyboardLoss : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VirtualMIDIService::instance().unplugAll();
+        for (int t = 0; t < kTemplateCount; ++t) {
+            keyboard.setStored(t, sample(t, "S"));
+            keyboard.setEditBuffer(t, sample(t, "E"));
+        }
+        std::string error;
+        ports = makeKeyboardPorts("virtual", error);
+        ASSERT_TRUE(ports) << error;
+        runner = std::make_unique<SimRunner>(keyboard, *ports, 100);
+        runner->start();
+        ASSERT_TRUE(ports->open(kDefaultKeyboardName, *runner, error)) << error;
+    }
+    void TearDown() override
+    {
+        if (ports) ports->close();
+        if (runner) runner->stop();
+        VirtualMIDIService::instance().unplugAll();
+    }
+
+    // Runs the command; once `killNow` says so, the simulator is stopped
+    // where it stands and from then on the clock moves a second per look
+    // (looks are 5 ms apart). Until then the clock stands still.
+    int remote(QStringList args, const std::function<bool()>& killNow, QString& err)
+    {
+        args.prepend(QStringLiteral("virtual"));
+        args.prepend(QStringLiteral("--backend"));
+        args.prepend(QStringLiteral("--quiet"));
+        remote::Options options;
+        QString error;
+        EXPECT_TRUE(remote::parseArguments(args, options, error)) << error.toStdString();
+        QString out;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (killedAtMs < 0) {
+                if (!killNow()) return;
+                runner->stop();
+                killedAtMs = clock.nowMs();
+                return;
+            }
+            clock.advanceMs(kStepMs);
+        });
+        driver.start(5);
+        const int code = remote::run(options, outStream, errStream, clock);
+        errStream.flush();
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        return code;
+    }
+
+    QString path(const char* name) { return dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+    zeno::ManualClock clock;
+    qint64 killedAtMs = -1;
+    KeyboardSim keyboard;
+    std::unique_ptr<KeyboardPorts> ports;
+    std::unique_ptr<SimRunner> runner;
+};
+
+TEST_F(RemoteKeyboardLoss, SimulatorKilledMidTransferIsReportedWithinAWatchPeriod)
+{
+    KeyboardSim source;
+    for (int t = 0; t < kTemplateCount; ++t) {
+        source.setStored(t, sample(t, "FileS"));
+        source.setEditBuffer(t, sample(t, "FileE"));
+    }
+    std::string error;
+    ASSERT_TRUE(saveBankFile(source, path("in.X5R").toStdString(), error)) << error;
+
+    struct Case {
+        const char* name;
+        QStringList args;
+        std::function<bool()> killNow;
+    };
+    const Case cases[] = {
+        // Twenty of the hundred templates requested.
+        {"backup", {"backup", path("out.X5R")}, [this] { return keyboard.stats().messagesIn >= 20; }},
+        // Ten of the hundred dumps taken.
+        {"restore", {"restore", path("in.X5R")}, [this] { return keyboard.stats().dumpsAccepted >= 10; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        killedAtMs = -1;
+        QString err;
+        const int code = remote(c.args, c.killNow, err);
+        EXPECT_EQ(code, remote::ExitKeyboardFailed);
+        EXPECT_EQ(err.toStdString(), "zeno-remote: The keyboard stopped answering.\n");
+        ASSERT_GE(killedAtMs, 0) << "the command ended before the simulator was killed";
+        // Answers already on their way when it died may still be heard a
+        // step later; the minute of the time-out is far off either way.
+        EXPECT_GE(clock.nowMs() - killedAtMs, kWatchPeriodMs);
+        EXPECT_LE(clock.nowMs() - killedAtMs, kWatchPeriodMs + 2 * kStepMs);
+        EXPECT_FALSE(QFile::exists(path("out.X5R"))) << "no backup file";
+        EXPECT_EQ(keyboard.flashCount(), 0) << "nothing stored on the keyboard";
+    }
+}
+
+} // namespace
