@@ -100,7 +100,8 @@ int runRestore(const Options& options, QTextStream& out, QTextStream& err, zeno:
         code = ExitKeyboardFailed;
     } else if (!session.flush()) {
         code = failedRun();
-        if (code != ExitInterrupted) err << "zeno-remote: " << name << " did not confirm the end of the transfer\n";
+        err << "zeno-remote: " << (code == ExitInterrupted ? "stopped before " : "") << name
+            << (code == ExitInterrupted ? " confirmed" : " did not confirm") << " the end of the transfer\n";
     }
     session.tally().stop();
     if (code != ExitOk) {
