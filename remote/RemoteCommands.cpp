@@ -28,9 +28,10 @@ const Command kCommands[] = {
      "receive the keyboard's stored templates, edit buffers and current template\n"
      "and save them as a bank file; nothing is written unless all arrived"},
     {"restore", "FILE.X5R", 1, 1,
-     "open a bank file as the editor does and send it to the keyboard (receiving\n"
-     "from it first), then have the keyboard store it to its flash memory"},
-    {"check", "FILE.X5R", 1, 1, "read a bank file as the editor does: prints \"ok\" or the reason it cannot"},
+     "save what the keyboard holds in a safety copy, then open a bank file as the\n"
+     "editor does, send it and have the keyboard store it to its flash memory"},
+    {"check", "FILE.X5R", 1, 1, "read a bank file as the editor does: prints \"ok\", or the file and the\n"
+     "reason it cannot be read"},
     {"show", "FILE.X5R [N]", 1, 2,
      "print a bank file's templates, or the knobs of template N;\n"
      "with --json: currentTemplate, templates and editBuffers as JSON"},
@@ -157,12 +158,13 @@ QString usage()
                 "  --json                show: the bank as a JSON document\n"
                 "  --quiet               no progress line (progress appears only on a terminal)\n"
                 "  --help                this text\n"
-                "\nA restore first saves what the keyboard holds in a safety copy (the newest ten\n"
-                "are kept in %2) and, when it does not run to its end, says what the keyboard\n"
-                "now holds and how to put the safety copy back.\n"
-                "\nExit status (the same in zeno-keyboard-sim):\n"
+                "\nA restore first saves what the keyboard holds in a safety copy and, when it\n"
+                "does not run to its end, says what the keyboard now holds and how to put the\n"
+                "safety copy back. The newest ten safety copies are kept in\n"
+                "  %2\n"
+                "\nExit status (the same values as zeno-keyboard-sim's):\n"
                 "  0    success\n"
-                "  1    wrong arguments or an unknown option\n"
+                "  1    wrong arguments, an unknown option or MIDI backend\n"
                 "  2    no keyboard: none found, none of that name, its ports would not open, or\n"
                 "       no MIDI service (no JACK server, no ALSA sequencer)\n"
                 "  3    the keyboard failed: it did not answer in time, or the link failed\n"

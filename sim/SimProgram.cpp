@@ -256,7 +256,7 @@ bool parseSimArguments(const std::vector<std::string>& args, SimProgramOptions& 
                 start = comma + 1;
             }
         } else {
-            error = "unknown argument \"" + arg + "\" (see --help)";
+            error = "unknown option \"" + arg + "\" (see --help)";
             return false;
         }
     }
