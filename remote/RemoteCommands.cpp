@@ -154,7 +154,7 @@ QString usage()
                 "                        (default: the first keyboard found)\n"
                 "  --timeout SECONDS     give up when a receive or a send has not finished after\n"
                 "                        SECONDS (default: 60 to receive, 100 to send)\n"
-                "  --edit-buffers-only   restore: send the edit buffers only\n"
+                "  --edit-buffers-only   restore: send the edit buffers (and the template shown) only\n"
                 "  --json                show: the bank as a JSON document\n"
                 "  --quiet               no progress line (progress appears only on a terminal)\n"
                 "  --help                this text\n"

@@ -53,7 +53,7 @@ QString whyNotWritable(const QString& path)
     if (!folderInfo.isDir()) return QStringLiteral("%1 is not a folder").arg(folder);
     // Asking is not enough (a read-only mount, a full disk, /proc): make a
     // file beside the target, write to it, and remove it again.
-    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.zeno-write-test-XXXXXX"));
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) return causeOf(errno);
     int error = 0;

@@ -91,6 +91,13 @@ int runRestore(const Options& options, QTextStream& out, QTextStream& err, zeno:
         err << "zeno-remote: nothing was sent: " << name << " is unchanged\n";
         return ExitFile;
     }
+    // A Ctrl+C that came while the copy was being made stops the restore
+    // before the first dump, not after it.
+    if (interrupted()) {
+        err << "zeno-remote: stopped before anything was sent: " << name << " is unchanged (what it holds is saved in "
+            << quoted(safety) << ")\n";
+        return ExitInterrupted;
+    }
     session.tally().start();
     int code = ExitOk;
     if (!session.synchronise(true, options.editBuffersOnly)) {

@@ -129,12 +129,11 @@ std::string whyNotWritable(const std::string& path)
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (::stat(folder.c_str(), &info) != 0) return "the folder " + folder + " does not exist";
     if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
     // Asking is not enough (a read-only mount, a full disk, /proc): make a
     // file beside the target, write to it, and remove it again.
-    std::string probe = folder + "/." + name + ".XXXXXX";
+    std::string probe = folder + "/.zeno-write-test-XXXXXX";
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) return causeOf(errno);
     int error = 0;
