@@ -14,14 +14,16 @@ class QTextStream;
 
 namespace remote {
 
+// The exit statuses, the same values as zeno-keyboard-sim's for the same
+// situations.
 enum Exit {
     ExitOk = 0,
-    ExitUsage = 1,          // wrong arguments, or a bank file that cannot be read or written
-    ExitFile = 1,
-    ExitNoKeyboard = 2,     // no keyboard, not the one asked for, or its ports would not open
-    ExitPortOpen = 2,
+    ExitUsage = 1,          // wrong arguments or an unknown option
+    ExitNoKeyboard = 2,     // no keyboard, not the one asked for, or no MIDI service
+    ExitPortOpen = 2,       // its ports would not open
     ExitKeyboardFailed = 3, // time-out or link failure
-    ExitInterrupted = 130,  // stopped by the user (Ctrl+C)
+    ExitFile = 4,           // a bank file that cannot be read, an output that cannot be written
+    ExitInterrupted = 130,  // stopped by the user (Ctrl+C, SIGTERM)
 };
 
 struct Options {

@@ -9,18 +9,45 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
 namespace sim {
 
 namespace {
+
+const char* const kSequencerDevice = "/dev/snd/seq";
+const char* const kNoSequencer =
+    "no ALSA sequencer on this machine (/dev/snd/seq is missing — load the snd-seq module)";
+
+std::string causeOf(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EROFS:
+        return "read-only file system";
+    case ENOSPC:
+    case EDQUOT:
+        return "no space left on the device";
+    case ENOTDIR:
+        return "part of the path is not a folder";
+    default:
+        return std::string("a file cannot be created there (") + std::strerror(error) + ")";
+    }
+}
 
 bool readInt(const std::string& text, int minimum, int maximum, int& out)
 {
@@ -95,6 +122,28 @@ void SimStopRequest::drain() noexcept
     }
 }
 
+std::string whyNotWritable(const std::string& path)
+{
+    if (path.empty()) return "no file name";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (::stat(folder.c_str(), &info) != 0) return "the folder " + folder + " does not exist";
+    if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+    // Asking is not enough (a read-only mount, a full disk, /proc): make a
+    // file beside the target, write to it, and remove it again.
+    std::string probe = folder + "/.zeno-write-test-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return causeOf(errno);
+    int error = 0;
+    const char bytes[512] = {};
+    if (::write(fd, bytes, sizeof bytes) != ssize_t(sizeof bytes) || ::fsync(fd) != 0) error = errno ? errno : ENOSPC;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return error ? causeOf(error) : std::string();
+}
+
 std::string simUsage()
 {
     std::string backends;
@@ -132,8 +181,12 @@ std::string simUsage()
            "\n"
            "Lines typed on standard input play the musician at the keyboard; " +
            consoleHelp() +
-           "\n\nExit status: 0 clean stop, 1 ports or log not opened, 2 bank file not loaded,\n"
-           "3 save on exit failed, 64 wrong arguments.\n";
+           "\n\nExit status (the same values as zeno-remote's):\n"
+           "  0    clean stop (end of a run, Ctrl+C or SIGTERM)\n"
+           "  1    wrong arguments, an unknown option or MIDI backend\n"
+           "  2    no MIDI service (no JACK server, no ALSA sequencer), or the ports would not open\n"
+           "  4    a file problem: the bank file not loaded, the log or the save file cannot be\n"
+           "       written, or the save failed\n";
 }
 
 bool parseSimArguments(const std::vector<std::string>& args, SimProgramOptions& options, std::string& error)
@@ -202,12 +255,17 @@ bool parseSimArguments(const std::vector<std::string>& args, SimProgramOptions& 
                 start = comma + 1;
             }
         } else {
-            error = "unknown argument \"" + arg + "\" (see --help)";
+            error = "unknown option \"" + arg + "\" (see --help)";
             return false;
         }
     }
-    if (out.backend.empty() && !keyboardPortBackends().empty()) {
-        out.backend = keyboardPortBackends().front();
+    const auto backends = keyboardPortBackends();
+    if (out.backend.empty() && !backends.empty()) out.backend = backends.front();
+    if (std::find(backends.begin(), backends.end(), out.backend) == backends.end()) {
+        std::string known;
+        for (const auto& b : backends) known += (known.empty() ? "" : ", ") + b;
+        error = "the MIDI backend \"" + out.backend + "\" is not available (this build has: " + known + ")";
+        return false;
     }
     options = out;
     return true;
@@ -215,14 +273,25 @@ bool parseSimArguments(const std::vector<std::string>& args, SimProgramOptions& 
 
 int runSimulator(const SimProgramOptions& options, SimStopRequest& stop, zeno::Clock& clock)
 {
+    // A save that could only fail at the end would lose the whole session:
+    // find out now.
+    if (!options.savePath.empty()) {
+        const std::string why = whyNotWritable(options.savePath);
+        if (!why.empty()) {
+            std::fprintf(stderr, "zeno-keyboard-sim: %s: cannot write a bank file there: %s\n",
+                         options.savePath.c_str(), why.c_str());
+            return SimExitFile;
+        }
+    }
     std::FILE* logFile = nullptr;
     if (options.logPath == "-") {
         logFile = stdout;
     } else if (!options.logPath.empty()) {
         logFile = std::fopen(options.logPath.c_str(), "w");
         if (!logFile) {
-            std::fprintf(stderr, "zeno-keyboard-sim: cannot write the log file \"%s\"\n", options.logPath.c_str());
-            return 1;
+            std::fprintf(stderr, "zeno-keyboard-sim: %s: cannot write the log file: %s\n", options.logPath.c_str(),
+                         std::strerror(errno));
+            return SimExitFile;
         }
     }
     std::mutex logLock;
@@ -255,7 +324,7 @@ int runSimulator(const SimProgramOptions& options, SimStopRequest& stop, zeno::C
         std::string error;
         if (!loadBankFile(keyboard, options.loadPath, error)) {
             problem(error);
-            return finish(2);
+            return finish(SimExitFile);
         }
         status("loaded \"" + options.loadPath + "\"");
     }
@@ -277,7 +346,7 @@ int runSimulator(const SimProgramOptions& options, SimStopRequest& stop, zeno::C
     auto ports = makeKeyboardPorts(options.backend, error);
     if (!ports) {
         problem(error);
-        return finish(1);
+        return finish(SimExitUsage);
     }
     SimRunner runner(keyboard, *ports, options.activeSensingMs, clock);
     runner.setWireRate(options.wireRate);
@@ -285,8 +354,8 @@ int runSimulator(const SimProgramOptions& options, SimStopRequest& stop, zeno::C
     runner.start();
     if (!ports->open(options.name, runner, error)) {
         runner.stop();
-        problem(error);
-        return finish(1);
+        problem(options.backend == "alsa" && ::access(kSequencerDevice, F_OK) != 0 ? kNoSequencer : error);
+        return finish(SimExitNoService);
     }
     status("keyboard ready: " + ports->where() + "; faults: " + describeFaults(options.faults));
     // The editor and zeno-remote only take port sets whose name says they
@@ -344,7 +413,7 @@ int runSimulator(const SimProgramOptions& options, SimStopRequest& stop, zeno::C
            " out, " + std::to_string(stats.dumpsSent) + " templates sent, " + std::to_string(stats.dumpsAccepted) +
            " taken in, " + std::to_string(stats.dumpsRejected) + " refused, " + std::to_string(keyboard.flashCount()) +
            " stores to flash");
-    return finish(save("exit") ? 0 : 3);
+    return finish(save("exit") ? SimExitOk : SimExitFile);
 }
 
 } // namespace sim

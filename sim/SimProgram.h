@@ -12,6 +12,16 @@
 
 namespace sim {
 
+// The exit statuses, the same values as zeno-remote's for the same
+// situations. Ctrl+C and SIGTERM are how the simulator is stopped: a clean
+// stop, 0.
+enum SimExit {
+    SimExitOk = 0,
+    SimExitUsage = 1,     // wrong arguments, an unknown option or backend
+    SimExitNoService = 2, // no MIDI service, or its ports would not open
+    SimExitFile = 4,      // bank file not loaded, log or save file not writable, save failed
+};
+
 struct SimProgramOptions {
     std::string backend;      // empty: the first one built (JACK when there is one)
     std::string name;         // port set name
@@ -31,6 +41,12 @@ struct SimProgramOptions {
 // a message for the user when an argument is wrong.
 bool parseSimArguments(const std::vector<std::string>& args, SimProgramOptions& options, std::string& error);
 std::string simUsage();
+
+// Empty when a file can be created beside `path` (a temporary file is really
+// made and removed); otherwise the cause ("the folder … does not exist",
+// "permission denied", "read-only file system", "it is a folder", "no space
+// left on the device").
+std::string whyNotWritable(const std::string& path);
 
 // What ends the program's run, raised from a signal handler or another
 // thread. It also wakes the run, which otherwise sleeps until the musician
@@ -56,9 +72,11 @@ private:
     int m_pipe[2] = {-1, -1};
 };
 
-// Runs until `stop` is requested. Returns the exit code: 0 after a clean run,
-// 1 when the ports could not be opened, 2 when the bank file could not be
-// loaded, 3 when the save on exit failed. The keyboard's times (active
+// Runs until `stop` is requested. Returns the exit code (SimExit): 0 after a
+// clean run, SimExitNoService when the MIDI service is missing or the ports
+// could not be opened, SimExitFile when the bank file could not be loaded,
+// the log or the save file cannot be written (checked before any port is
+// opened) or the save on exit failed. The keyboard's times (active
 // sensing, reply delay, cable pace) run on `clock`.
 int runSimulator(const SimProgramOptions& options, SimStopRequest& stop, zeno::Clock& clock = zeno::Clock::steady());
 

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!sim::parseSimArguments(args, options, error)) {
         std::fprintf(stderr, "zeno-keyboard-sim: %s\n", error.c_str());
-        return 64;
+        return sim::SimExitUsage;
     }
     if (options.help) {
         std::fputs(sim::simUsage().c_str(), stdout);

@@ -7,6 +7,8 @@
 #include <jack/uuid.h>
 
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <cstring>
 
 namespace sim {
@@ -20,6 +22,30 @@ constexpr std::size_t kOutRingBytes = 1 << 16;
 constexpr std::uint32_t kMaxEvent = 4096;
 constexpr const char* kClientName = "zeno-keyboard-sim";
 constexpr const char* kTextType = "text/plain";
+
+// libjack writes its complaints to standard error by default (a screenful
+// when no server runs); the user gets one line saying why instead. The last
+// complaint is kept for that line.
+std::mutex g_jackMessageLock;
+std::string g_jackMessage;
+
+void quietJack()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function([](const char* message) {
+            std::lock_guard guard(g_jackMessageLock);
+            g_jackMessage = message ? message : "";
+        });
+        jack_set_info_function([](const char*) {});
+    });
+}
+
+std::string lastJackMessage()
+{
+    std::lock_guard guard(g_jackMessageLock);
+    return g_jackMessage;
+}
 
 bool setPrettyName(jack_client_t* client, jack_uuid_t subject, const std::string& name)
 {
@@ -45,6 +71,7 @@ bool JackKeyboardPorts::open(const std::string& name, SimRunner& runner, std::st
         error = "the keyboard's ports are already open";
         return false;
     }
+    quietJack();
     jack_status_t status{};
     // The client takes a plain name (JACK renames it when several simulators
     // run) and carries the keyboard's name as its pretty name, which is what
@@ -52,9 +79,11 @@ bool JackKeyboardPorts::open(const std::string& name, SimRunner& runner, std::st
     jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
     if (!client) {
         if (status & JackServerFailed) {
-            error = "no JACK server is running (start one, e.g. jackd -d dummy)";
+            error = "no JACK server is running — start one, e.g. `jackd -d dummy`, or run under PipeWire's JACK";
         } else {
-            error = "the JACK server refused the client \"" + std::string(kClientName) + "\"";
+            const std::string why = lastJackMessage();
+            error = "the JACK server refused the client \"" + std::string(kClientName) + "\"" +
+                    (why.empty() ? "" : " (" + why + ")");
         }
         return false;
     }

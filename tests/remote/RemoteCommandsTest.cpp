@@ -3,12 +3,7 @@
 // it stands still unless a test moves it, so a run that should succeed can
 // never be cut short by a time-out, and one that should fail does so the
 // moment the test lets its time pass.
-#include "remote/RemoteCommands.h"
-
-#include "editor/midi/virtual/Service.h"
-#include "shared/clock/Clock.h"
-#include "sim/KeyboardPorts.h"
-#include "sim/SimBankFile.h"
+#include "tests/remote/RemoteFixture.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -24,129 +19,7 @@
 #include <memory>
 
 using namespace sim;
-
-namespace {
-
-SimTemplate sample(int t, const std::string& prefix)
-{
-    SimTemplate out;
-    out.setTemplateName(prefix + std::to_string(t + 1));
-    out.setVstiName("Inst" + std::to_string(t));
-    for (int k = 0; k < kKnobCount; ++k) {
-        out.setDisplayName(k, "P" + std::to_string(k));
-        out.setCcNumber(k, (t + 2 * k) % 128);
-        out.setRemoteNumber(k, k == 3 ? "100001069" : "204143dff");
-    }
-    return out;
-}
-
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-class RemoteCommands : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        VirtualMIDIService::instance().unplugAll();
-        for (int t = 0; t < kTemplateCount; ++t) {
-            keyboard.setStored(t, sample(t, "S"));
-            keyboard.setEditBuffer(t, sample(t, t == 4 ? "Edited" : "S"));
-        }
-        keyboard.setCurrentTemplate(11);
-    }
-    void TearDown() override
-    {
-        if (ports) ports->close();
-        if (runner) runner->stop();
-        VirtualMIDIService::instance().unplugAll();
-    }
-
-    void plugKeyboard(const std::string& name = kDefaultKeyboardName)
-    {
-        std::string error;
-        ports = makeKeyboardPorts("virtual", error);
-        ASSERT_TRUE(ports) << error;
-        runner = std::make_unique<SimRunner>(keyboard, *ports, 100);
-        runner->start();
-        ASSERT_TRUE(ports->open(name, *runner, error)) << error;
-    }
-
-    // Moves the command's clock while it waits: by `stepMs` whenever the
-    // keyboard, once it has heard from the command, has neither heard nor
-    // said anything since the last look (looks are 5 ms apart) and its active
-    // sensing has come in since the last step, as it would in that time;
-    // before the first step it runs `whenQuiet`. Without a driver the clock
-    // stands still.
-    void driveClock(int stepMs, std::function<void()> whenQuiet = {})
-    {
-        m_stepMs = stepMs;
-        m_whenQuiet = std::move(whenQuiet);
-    }
-
-    Result remote(QStringList args)
-    {
-        args.prepend(QStringLiteral("virtual"));
-        args.prepend(QStringLiteral("--backend"));
-        args.prepend(QStringLiteral("--quiet"));
-        remote::Options options;
-        QString error;
-        Result r;
-        if (!remote::parseArguments(args, options, error)) {
-            r.err = error;
-            r.code = remote::ExitUsage;
-            return r;
-        }
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        QTimer driver;
-        const auto activity = [this] {
-            const SimStats stats = keyboard.stats();
-            return stats.messagesIn + stats.messagesOut;
-        };
-        const int before = activity();
-        int lastActivity = before;
-        const auto delivered = [] { return VirtualMIDIService::instance().deliveredPackets(); };
-        auto deliveredAtStep = delivered();
-        if (m_stepMs > 0) {
-            QObject::connect(&driver, &QTimer::timeout, [&] {
-                const int now = activity();
-                if (now == before || now != lastActivity) {
-                    lastActivity = now;
-                    return;
-                }
-                if (delivered() == deliveredAtStep) return;
-                deliveredAtStep = delivered();
-                if (m_whenQuiet) std::exchange(m_whenQuiet, {})();
-                clock.advanceMs(m_stepMs);
-            });
-            driver.start(5);
-        }
-        // A guard, not a wait: should a run that ought to finish on its own
-        // hang, its time-outs end it instead of the test's.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] { clock.advanceMs(3600 * 1000); });
-        guard.start(60000);
-        r.code = remote::run(options, out, err, clock);
-        m_stepMs = 0;
-        return r;
-    }
-
-    QString path(const char* name) { return dir.filePath(QLatin1String(name)); }
-
-    QTemporaryDir dir;
-    zeno::ManualClock clock;
-    int m_stepMs = 0;
-    std::function<void()> m_whenQuiet;
-    KeyboardSim keyboard;
-    std::unique_ptr<KeyboardPorts> ports;
-    std::unique_ptr<SimRunner> runner;
-};
-
-} // namespace
+using namespace remote_test;
 
 TEST_F(RemoteCommands, BackupSavesWhatTheKeyboardHolds)
 {
@@ -216,7 +89,8 @@ TEST_F(RemoteCommands, ShowPrintsTheBankAndOneTemplate)
     EXPECT_TRUE(all.out.contains("template 12 is shown"));
     EXPECT_TRUE(all.out.contains("  5*  S5")) << all.out.toStdString();
     EXPECT_TRUE(all.out.contains(" 50   S50")) << all.out.toStdString();
-    EXPECT_EQ(all.out.count('\n'), 52);
+    // Title, heading, 50 rows and a three-line legend.
+    EXPECT_EQ(all.out.count('\n'), 55);
 
     const Result one = remote({"show", path("show.X5R"), "5"});
     ASSERT_EQ(one.code, remote::ExitOk);
@@ -250,19 +124,29 @@ TEST_F(RemoteCommands, CheckSaysOkOrTheLoadersMessage)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("<?xml version=\"1.0\"?><nothing/>");
     bad.close();
+    // The answer on standard output; a file that cannot be read is an error
+    // that names the file, then the loader's own message (and its cause).
     const struct {
         const char* file;
         int code;
         const char* out;
+        const char* err;
     } cases[] = {
-        {"good.X5R", remote::ExitOk, "ok\n"},
-        {"bad.X5R", remote::ExitFile, "File is not an editor file.\n"},
-        {"missing.X5R", remote::ExitFile, "File was not found.\n"},
+        {"good.X5R", remote::ExitOk, "ok\n", ""},
+        {"bad.X5R", remote::ExitFile, "", "File is not an editor file."},
+        {"missing.X5R", remote::ExitFile, "", "File was not found."},
     };
     for (const auto& c : cases) {
         const Result r = remote({"check", path(c.file)});
         EXPECT_EQ(r.code, c.code) << c.file;
         EXPECT_EQ(r.out.toStdString(), c.out) << c.file;
+        if (*c.err == 0) {
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+            continue;
+        }
+        const QString start = QStringLiteral("zeno-remote: ") + path(c.file) + QStringLiteral(": ") + c.err;
+        EXPECT_TRUE(r.err.startsWith(start)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
     }
 }
 
@@ -407,13 +291,18 @@ TEST_F(RemoteCommands, RestoreToAKeyboardThatFailsIsReportedAndStoresNothing)
         const char* name;
         SimFaults faults;
         const char* says;
+        const char* state; // what the keyboard is said to hold afterwards
         int dumpsTaken;
         qint64 waitedMs; // on the command's clock, receive and send together
     } cases[] = {
-        {"silent", fault(&SimFaults::silent), "did not send its templates", 0, 60000},
+        {"silent", fault(&SimFaults::silent), "did not send its templates", "nothing was sent: Velmor Zeno Series is unchanged",
+         0, 60000},
         // The receive before the send may see pauses the driver takes for
         // waiting: at least the send's 100 seconds.
-        {"no acknowledgement", fault(&SimFaults::noAck), "did not take the editor's templates", 1, 100000},
+        {"no acknowledgement", fault(&SimFaults::noAck), "did not take the editor's templates",
+         "now holds: edit buffer 1 changed (1 sent but not confirmed); the selected template unchanged; "
+         "stored templates unchanged; not stored to flash",
+         1, 100000},
     };
     plugKeyboard();
     for (const auto& c : cases) {
@@ -425,8 +314,10 @@ TEST_F(RemoteCommands, RestoreToAKeyboardThatFailsIsReportedAndStoresNothing)
         driveClock(2000);
         const Result r = remote({"restore", path("in.X5R")});
         EXPECT_EQ(r.code, remote::ExitKeyboardFailed) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
-        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2) << r.err.toStdString();
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(lines[1].contains(QLatin1String(c.state))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         if (c.dumpsTaken == 0) {
             EXPECT_EQ(clock.nowMs() - started, c.waitedMs);

@@ -326,6 +326,6 @@ TEST_F(RemoteOnJack, SimulatorRefusesABadBankFile)
 {
     SimProcess simulator;
     EXPECT_FALSE(simulator.start(uniqueKeyboardName(), {"--load", QString::fromStdString(file("missing.X5R"))}));
-    EXPECT_EQ(simulator.waitForExit(), 2);
+    EXPECT_EQ(simulator.waitForExit(), 4) << "a file problem";
     EXPECT_TRUE(simulator.errors().contains(QLatin1String("missing.X5R"))) << simulator.errors().toStdString();
 }

@@ -284,6 +284,7 @@ TEST(SimProgram, Arguments)
         {{"--fault", "no-ack,,drop=3"}, false},
         {{"--fault", "sometimes"}, false},
         {{"--frobnicate"}, false},
+        {{"--backend", "coremidi"}, false},
     };
     for (const Case& c : cases) {
         SimProgramOptions options;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -22,12 +23,19 @@ uint64_t steadyNowNs()
 }
 
 // JACK reports a missing server on stderr by default; to the editor that is
-// an ordinary off-line state.
+// an ordinary off-line state. The last complaint is kept for whoever has to
+// say why no service answers.
+std::mutex g_lastMessageLock;
+QString g_lastMessage;
+
 void quietJack()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        jack_set_error_function([](const char*) {});
+        jack_set_error_function([](const char* message) {
+            std::lock_guard guard(g_lastMessageLock);
+            g_lastMessage = QString::fromLocal8Bit(message ? message : "");
+        });
         jack_set_info_function([](const char*) {});
     });
 }
@@ -275,6 +283,12 @@ void JackMIDIService::clearOwnNames(uint64_t subject)
     }
     std::lock_guard names(m_namesMutex);
     m_names.erase(subject);
+}
+
+QString JackMIDIService::lastMessage()
+{
+    std::lock_guard guard(g_lastMessageLock);
+    return g_lastMessage;
 }
 
 bool JackMIDIService::serverAnswers()

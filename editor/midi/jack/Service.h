@@ -37,6 +37,9 @@ public:
     static std::shared_ptr<JackMIDIService> open(const char* clientName = "MIDI Client");
     // Whether a server answers now.
     static bool serverAnswers();
+    // libjack's last complaint (it is kept off the console), e.g. why a
+    // client could not be opened; empty when there was none.
+    static QString lastMessage();
 
     ~JackMIDIService();
 

@@ -1,0 +1,109 @@
+#include "remote/RemoteFiles.h"
+
+#include "editor/app/EditorFolders.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace remote {
+
+namespace {
+
+const char* const kBackupFolder = "restore-backups";
+// restore-20261212-170209-123.X5R, and -2, -3 … within the same millisecond.
+const QRegularExpression kBackupName(QStringLiteral("^restore-\\d{8}-\\d{6}-\\d{3}(-\\d+)?\\.X5R$"));
+
+QString causeOf(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case EROFS:
+        return QStringLiteral("read-only file system");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("no space left on the device");
+    case ENOTDIR:
+        return QStringLiteral("part of the path is not a folder");
+    default:
+        return QStringLiteral("a file cannot be created there (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+} // namespace
+
+QString whyNotWritable(const QString& path)
+{
+    if (path.isEmpty()) return QStringLiteral("no file name");
+    const QFileInfo target(path);
+    if (target.isDir()) return QStringLiteral("it is a folder");
+    const QString folder = target.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists()) return QStringLiteral("the folder %1 does not exist").arg(folder);
+    if (!folderInfo.isDir()) return QStringLiteral("%1 is not a folder").arg(folder);
+    // Asking is not enough (a read-only mount, a full disk, /proc): make a
+    // file beside the target, write to it, and remove it again.
+    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.zeno-write-test-XXXXXX"));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return causeOf(errno);
+    int error = 0;
+    const char bytes[512] = {};
+    if (::write(fd, bytes, sizeof bytes) != ssize_t(sizeof bytes) || ::fsync(fd) != 0) error = errno ? errno : ENOSPC;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return error ? causeOf(error) : QString();
+}
+
+QString restoreBackupFolder()
+{
+    return getAppDataDirectory().filePath(QLatin1String(kBackupFolder));
+}
+
+QString newRestoreBackupPath(QString& error)
+{
+    const QString folder = restoreBackupFolder();
+    if (!QDir().mkpath(folder)) {
+        error = QStringLiteral("%1: the folder cannot be made (%2)").arg(folder, whyNotWritable(folder + "/x"));
+        return QString();
+    }
+    const QString stem = QStringLiteral("restore-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    QString path = folder + QLatin1Char('/') + stem + QStringLiteral(".X5R");
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = folder + QLatin1Char('/') + stem + QStringLiteral("-%1.X5R").arg(n);
+    }
+    const QString why = whyNotWritable(path);
+    if (!why.isEmpty()) {
+        error = path + QStringLiteral(": ") + why;
+        return QString();
+    }
+    return path;
+}
+
+void pruneRestoreBackups(int keep)
+{
+    QDir folder(restoreBackupFolder());
+    QStringList copies;
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (kBackupName.match(name).hasMatch()) copies << name;
+    }
+    // The names carry the time: newest last; "-2" sorts after its stem.
+    std::sort(copies.begin(), copies.end(), [](const QString& a, const QString& b) {
+        const QString stemA = a.left(27), stemB = b.left(27);
+        if (stemA != stemB) return stemA < stemB;
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (int i = 0; i + keep < copies.size(); ++i) folder.remove(copies[i]);
+}
+
+} // namespace remote
