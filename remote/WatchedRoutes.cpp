@@ -75,7 +75,8 @@ DecoderLink* WatchedRoutes::openInput(RemoteMemAPI& api, int watchInput, int dat
 {
     if (m_decoder || m_watcher) return nullptr;
     auto decoder =
-        std::make_unique<MessageDecoder>(m_table.get(), api.rxModelId(), dataInput, &api, MessageDecoder::kFilterType);
+        std::make_unique<MessageDecoder>(m_table.get(), api.rxModelId(), dataInput, &api, MessageDecoder::kFilterType,
+                                         m_clock); // its activity notes are read on the run's clock
     auto input = std::make_unique<TalliedInput>(*decoder, m_tally);
     auto watcher = std::make_unique<ConnectionWatcher>(watchInput, &api, ConnectionWatcher::kFilterType,
                                                        m_watchPeriodMs, m_clock);

@@ -131,7 +131,17 @@ TEST_F(RemoteKeyboardLoss, SimulatorKilledMidTransferIsReportedWithinAWatchPerio
         QString err;
         const int code = remote(c.args, c.killNow, err);
         EXPECT_EQ(code, remote::ExitKeyboardFailed);
-        EXPECT_EQ(err.toStdString(), "zeno-remote: The keyboard stopped answering.\n");
+        const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first().toStdString(), "zeno-remote: The keyboard stopped answering.");
+        if (c.args.first() == QLatin1String("restore")) {
+            // What the keyboard was left holding, and how to undo it.
+            ASSERT_EQ(lines.size(), 3) << err.toStdString();
+            EXPECT_TRUE(lines[1].contains(QLatin1String("now holds: edit buffers 1-"))) << err.toStdString();
+            EXPECT_TRUE(lines[2].contains(QLatin1String("to put it back: zeno-remote restore"))) << err.toStdString();
+        } else {
+            EXPECT_EQ(lines.size(), 1) << err.toStdString();
+        }
         ASSERT_GE(killedAtMs, 0) << "the command ended before the simulator was killed";
         // Answers already on their way when it died may still be heard a
         // step later; the minute of the time-out is far off either way.
