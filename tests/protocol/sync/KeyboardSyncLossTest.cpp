@@ -91,9 +91,7 @@ TEST_F(KeyboardSyncRun, KeyboardGoneMidRunIsLostAfterOneWatchPeriod)
 // Heard on either port, the keyboard is not lost: one whose sensing has
 // stopped but whose answers still come, slowly, on its data port keeps the
 // run going for many watch periods.
-// Disabled: failed twice at its second step when run among the other suites
-// with two jobs, never alone; the cause is not found yet.
-TEST_F(KeyboardSyncRun, DISABLED_AnswersAloneKeepTheRunGoing)
+TEST_F(KeyboardSyncRun, AnswersAloneKeepTheRunGoing)
 {
     SimFaults faults;
     faults.noActiveSensing = true;
@@ -103,14 +101,17 @@ TEST_F(KeyboardSyncRun, DISABLED_AnswersAloneKeepTheRunGoing)
     sync = makeSync();
     QSignalSpy finished(sync.get(), &KeyboardSync::finished);
     ASSERT_TRUE(sync->start(true, true));
+    const int requested = provider->decoder()->transmitedBulkReqCounter();
     for (int step = 0; step < 4; ++step) {
         SCOPED_TRACE(step);
-        // A template more is in: the keyboard was heard since the last step.
-        const int left = provider->decoder()->transmitedBulkReqCounter();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return provider->decoder()->transmitedBulkReqCounter() < left; }, 20000));
+        // Heard at the present moment: an answer has arrived since the clock
+        // last moved. (Counting dumps is not enough: one whose first bytes
+        // were noted before the last step may complete after it.)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return api->lastKeyboardActivityMs() == clock.nowMs(); }, 20000));
         clock.advanceMs(kWatchPeriodMs - 1);
         ASSERT_TRUE(finished.isEmpty()) << sync->message().toStdString();
     }
     EXPECT_EQ(sync->phase(), KeyboardSync::Phase::Receiving);
+    EXPECT_LT(provider->decoder()->transmitedBulkReqCounter(), requested) << "no answer came at all";
     sync->cancel();
 }
