@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,9 +77,11 @@ protected:
         auto owned = std::make_unique<ComuRouteProvider>(kWatchPeriodMs, &clock);
         provider = owned.get();
         api->setRouteProvider(std::move(owned));
-        // The settle marker's echo, counted on this thread: it comes after
-        // every queued completion the decoder raised before it.
-        QObject::connect(api.get(), &RemoteMemAPI::notifiedCurrentTemplateNumber, &context, [this] { ++reports; });
+        // The settle marker's echo, counted where it is raised (on the MIDI
+        // thread): a queued count would travel through Qt's posted-event
+        // list, whose lock the thread sanitizer cannot see.
+        QObject::connect(api.get(), &RemoteMemAPI::notifiedCurrentTemplateNumber, &context, [this] { ++reports; },
+                         Qt::DirectConnection);
     }
     void TearDown() override
     {
@@ -135,6 +138,9 @@ protected:
             const Bytes marker{0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x20, 0x00, shown, 0xF7};
             runner->post({SimOutput{kCommunicationPort, marker}});
             ASSERT_TRUE(QTest::qWaitFor([&] { return reports > seen; }, 20000)) << "the marker never came back";
+            // Every completion the decoder raised before the echo is posted
+            // to this thread by now: deliver them.
+            QCoreApplication::sendPostedEvents();
             if (keyboard.stats().messagesIn == heardBefore) return;
         }
         FAIL() << "keyboard and editor never fell quiet";
@@ -212,7 +218,7 @@ protected:
     ComuRouteProvider* provider = nullptr;
     std::unique_ptr<KeyboardSync> sync;
     QObject context;
-    int reports = 0;
+    std::atomic<int> reports{0};
 };
 
 } // namespace synctest

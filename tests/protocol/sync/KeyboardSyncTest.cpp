@@ -64,13 +64,13 @@ TEST_F(KeyboardSyncRun, OnLineEditsReachTheKeyboardAndItsActionsReachTheEditor)
     ASSERT_TRUE(api->setParam(ParamAddress(0, 23, 0, 0), QStringLiteral("Cutoff")));
     ASSERT_TRUE(api->setParam(ParamAddress(0, 23, 11, 3), QStringLiteral("100001069")));
     // The report comes on the MIDI thread and may come before any wait
-    // starts: count it on this thread from the start.
-    int reports = 0;
+    // starts: count it from the start, where it is raised.
+    std::atomic<int> confirmations{0};
     QObject receiver;
-    QObject::connect(api.get(), &RemoteMemAPI::notifiedCurrentTemplateNumber, &receiver, [&] { ++reports; },
-                     Qt::QueuedConnection);
+    QObject::connect(api.get(), &RemoteMemAPI::notifiedCurrentTemplateNumber, &receiver, [&] { ++confirmations; },
+                     Qt::DirectConnection);
     ASSERT_TRUE(api->setParam(ParamAddress(0, 52, -1, -1), 8L));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 1; }, 5000)) << "the keyboard confirms the selection";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmations == 1; }, 5000)) << "the keyboard confirms the selection";
     ASSERT_TRUE(runner->waitUntilIdle());
     EXPECT_EQ(keyboard.editBuffer(23).ccNumber(5), 99);
     EXPECT_EQ(keyboard.editBuffer(23).displayName(0), "Cutoff");
@@ -80,7 +80,7 @@ TEST_F(KeyboardSyncRun, OnLineEditsReachTheKeyboardAndItsActionsReachTheEditor)
 
     // Keyboard -> editor: the musician picks template 41 on the keyboard.
     runner->post(keyboard.userSelectTemplate(40));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmations == 2; }, 5000));
     EXPECT_EQ(number(0, 52, -1, -1), 40);
 
     // ... turns knob B2's CC there ...
