@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QDomImplementation>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -139,7 +140,8 @@ bool EditorFile::save(RemoteMemAPI* api, int bank, QFile* file, QString* error)
     errno = 0;
     if (!out.open(QIODevice::WriteOnly)) {
         const int code = errno;
-        setError(error, withCause(MsgWriteFailed, code == ENOENT ? ofMissingPath(path, code) : causeOf(code, out)));
+        const bool noFolder = code == ENOENT && !QFileInfo(QFileInfo(path).absolutePath()).isDir();
+        setError(error, withCause(MsgWriteFailed, noFolder ? QString::fromLatin1(NoSuchFolder) : causeOf(code, out)));
         return false;
     }
     errno = 0;
