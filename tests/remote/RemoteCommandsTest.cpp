@@ -252,7 +252,7 @@ TEST_F(RemoteCommands, CheckSaysOkOrTheLoadersMessage)
     } cases[] = {
         {"good.X5R", remote::ExitOk, "ok\n"},
         {"bad.X5R", remote::ExitFile, "File is not an editor file.\n"},
-        {"missing.X5R", remote::ExitFile, "File was not found.\n"},
+        {"missing.X5R", remote::ExitFile, "File was not found. (No such file.)\n"},
     };
     for (const auto& c : cases) {
         const Result r = remote({"check", path(c.file)});
