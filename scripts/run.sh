@@ -32,9 +32,11 @@ cleanup() {
   if [ -n "$jack_started" ]; then
     bash scripts/jack-dummy.sh stop "$work/jack.state" | sed 's/^/run: /' || true
   fi
-  if [ $status -ne 0 ] && [ -f "$work/simulator.log" ]; then
-    echo "run: the simulator's last messages:" >&2
-    tail -n 20 "$work/simulator.log" >&2 || true
+  # A failed run shows what the keyboard last exchanged; the user's own
+  # Ctrl+C (130) is no failure and shows nothing.
+  if [ $status -ne 0 ] && [ $status -ne 130 ] && [ -s "$work/simulator.log" ]; then
+    echo "run: failed (exit status $status); the last System Exclusive messages the simulated keyboard received and sent (its --log):" >&2
+    tail -n 8 "$work/simulator.log" | sed 's/^/run:   /' >&2 || true
   fi
   rm -rf "$work"
   exit $status

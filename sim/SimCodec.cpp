@@ -1,6 +1,7 @@
 #include "sim/SimCodec.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace sim {
 
@@ -87,7 +88,10 @@ std::uint8_t bulkChecksum(const std::uint8_t* from, std::size_t count)
 Bytes makeParamChange(int device, const std::uint8_t model[2], std::uint8_t mid, std::uint8_t low,
                       const std::uint8_t* data, std::size_t count)
 {
-    Bytes out{kSysExStart, kMaker, commandByte(Command::ParamChange, device), model[0], model[1], 0x01, mid, low};
+    const std::uint8_t head[] = {kSysExStart, kMaker, commandByte(Command::ParamChange, device), model[0], model[1],
+                                 0x01, mid, low};
+    Bytes out(std::begin(head), std::end(head));
+    out.reserve(sizeof head + count + 1);
     out.insert(out.end(), data, data + count);
     out.push_back(kSysExEnd);
     return out;
@@ -96,16 +100,18 @@ Bytes makeParamChange(int device, const std::uint8_t model[2], std::uint8_t mid,
 Bytes makeBulk(int device, const std::uint8_t model[2], std::uint8_t ah, std::uint8_t am, std::uint8_t al,
                const std::uint8_t* data, std::size_t count)
 {
-    Bytes out{kSysExStart,
-              kMaker,
-              commandByte(Command::BulkDump, device),
-              model[0],
-              model[1],
-              static_cast<std::uint8_t>((count >> 7) & 0x7F),
-              static_cast<std::uint8_t>(count & 0x7F),
-              ah,
-              am,
-              al};
+    const std::uint8_t head[] = {kSysExStart,
+                                 kMaker,
+                                 commandByte(Command::BulkDump, device),
+                                 model[0],
+                                 model[1],
+                                 static_cast<std::uint8_t>((count >> 7) & 0x7F),
+                                 static_cast<std::uint8_t>(count & 0x7F),
+                                 ah,
+                                 am,
+                                 al};
+    Bytes out(std::begin(head), std::end(head));
+    out.reserve(sizeof head + count + 2);
     out.insert(out.end(), data, data + count);
     out.push_back(bulkChecksum(out.data() + 5, out.size() - 5));
     out.push_back(kSysExEnd);

@@ -26,7 +26,11 @@ bool templateNumber(const std::string& text, int& index)
 
 std::string describeTemplate(const SimTemplate& t)
 {
-    std::string out = "\"" + t.templateName() + "\" for \"" + t.vstiName() + "\"";
+    std::string out = "\"";
+    out += t.templateName();
+    out += "\" for \"";
+    out += t.vstiName();
+    out += '"';
     return out;
 }
 

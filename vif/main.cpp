@@ -3,6 +3,9 @@
 
 #include "vif/VSTiInfoFinder.h"
 
+#include <cstdlib>
+#include <string>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +16,26 @@ extern "C" __attribute__((used, visibility("default"))) const char* __asan_defau
   return "fast_unwind_on_malloc=0";
 }
 
+namespace {
+
+// The editor passes absolute paths; a person types them relative to where
+// they stand, and a bundle completed by the shell ends in "/". The finder
+// takes a path's file name from its last "/", so both are made into the form
+// the editor passes. An empty path stays empty.
+std::string AsAbsolute(const char* argument) {
+  std::string path(argument);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty() || path.front() == '/') return path;
+  char* here = ::getcwd(nullptr, 0);
+  if (here == nullptr) return path;
+  std::string absolute(here);
+  std::free(here);
+  if (absolute.back() != '/') absolute += '/';
+  return absolute + path;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Plug-ins like to talk while loading; nothing of that reaches the caller.
   const int devNull = ::open("/dev/null", O_WRONLY);
@@ -22,6 +45,7 @@ int main(int argc, char** argv) {
     ::close(devNull);
   }
   if (argc < 3) return 0;
-  CVSTiInfoFinder finder(argv[2]);
-  return finder.GetVSTiInfo(argv[1]);
+  const std::string plugin = AsAbsolute(argv[1]);
+  CVSTiInfoFinder finder(AsAbsolute(argv[2]));
+  return finder.GetVSTiInfo(plugin);
 }

@@ -2,6 +2,7 @@
 
 #include "editor/app/EditorConstants.h"
 #include "editor/file/EditorData.h"
+#include "editor/file/FileErrorCause.h"
 #include "editor/memory/ParamAddress.h"
 #include "editor/memory/RemoteMemAPI.h"
 
@@ -11,7 +12,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char* const EditorFile::MsgFileNotFound = "File was not found.";
 const char* const EditorFile::MsgFileNotOpened = "File could not be opened.";
@@ -66,6 +71,21 @@ bool isReadableVersion(const QDomElement& root)
     return numeric && std::isfinite(version) && version <= FileVersionNumber;
 }
 
+// The cause of a failed file operation: the system's error code taken right
+// after it, else what the device says.
+QString causeOf(int code, const QFileDevice& device)
+{
+    if (code != 0 || device.errorString().isEmpty())
+        return FileErrorCause::ofErrorCode(code);
+    return device.errorString() + QLatin1Char('.');
+}
+
+// stat() of a path; the error code, or 0.
+int statPath(const QString& path, struct stat* st)
+{
+    return ::stat(QFile::encodeName(path).constData(), st) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 bool EditorFile::save(RemoteMemAPI* api, int bank, const QString& path, QString* error)
@@ -76,8 +96,32 @@ bool EditorFile::save(RemoteMemAPI* api, int bank, const QString& path, QString*
 
 bool EditorFile::save(RemoteMemAPI* api, int bank, QFile* file, QString* error)
 {
-    if (!api || !file || file->fileName().isEmpty() || bank < 0 || bank >= api->getQuantityOfBank()) {
+    using namespace FileErrorCause;
+    if (!api || !file || bank < 0 || bank >= api->getQuantityOfBank()) {
         setError(error, QString::fromLatin1(MsgWriteFailed));
+        return false;
+    }
+    const QString path = file->fileName();
+    if (path.isEmpty()) {
+        setError(error, withCause(MsgWriteFailed, QString::fromLatin1(NoFileName)));
+        return false;
+    }
+    // Only a regular file is replaced: a folder stays a folder, and a device
+    // or a pipe is no place for a bank (nor is the folder it lives in a place
+    // for the temporary copy).
+    struct stat st {};
+    const int statCode = statPath(path, &st);
+    QString refusal;
+    if (statCode == 0 && S_ISDIR(st.st_mode))
+        refusal = QString::fromLatin1(IsFolder);
+    else if (statCode == 0 && !S_ISREG(st.st_mode))
+        refusal = QString::fromLatin1(NotRegularFile);
+    else if (statCode == 0 && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        refusal = ofErrorCode(errno);
+    else if (statCode != 0 && statCode != ENOENT)
+        refusal = ofErrorCode(statCode);
+    if (!refusal.isEmpty()) {
+        setError(error, withCause(MsgWriteFailed, refusal));
         return false;
     }
 
@@ -92,14 +136,20 @@ bool EditorFile::save(RemoteMemAPI* api, int bank, QFile* file, QString* error)
     // full disk or a crash never leaves the user with half a bank.
     if (file->isOpen())
         file->close();
-    QSaveFile out(file->fileName());
+    QSaveFile out(path);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly)) {
-        setError(error, QString::fromLatin1(MsgWriteFailed));
+        const int code = errno;
+        const bool noFolder = code == ENOENT && !QFileInfo(QFileInfo(path).absolutePath()).isDir();
+        setError(error, withCause(MsgWriteFailed, noFolder ? QString::fromLatin1(NoSuchFolder) : causeOf(code, out)));
         return false;
     }
+    errno = 0;
     if (out.write(bytes) != bytes.size() || !out.commit()) {
+        const int code = errno;
+        const QString cause = causeOf(code, out);
         out.cancelWriting();
-        setError(error, QString::fromLatin1(MsgWriteFailed));
+        setError(error, withCause(MsgWriteFailed, cause));
         return false;
     }
     return true;
@@ -117,15 +167,36 @@ bool EditorFile::load(RemoteMemAPI* api, int bank, QFile* file, bool editBuffer,
         setError(error, QString::fromLatin1(MsgFileNotOpened));
         return false;
     }
-    const QFileInfo info(file->fileName());
-    if (file->fileName().isEmpty() || !info.exists()) {
-        setError(error, QString::fromLatin1(MsgFileNotFound));
+    using namespace FileErrorCause;
+    const QString path = file->fileName();
+    if (path.isEmpty()) {
+        setError(error, withCause(MsgFileNotFound, QString::fromLatin1(NoFileName)));
+        return false;
+    }
+    struct stat st {};
+    if (const int code = statPath(path, &st); code != 0) {
+        // A folder the user may not look into hides whether the file exists.
+        const bool missing = code == ENOENT || code == ENOTDIR;
+        setError(error, withCause(missing ? MsgFileNotFound : MsgFileNotOpened, ofMissingPath(path, code)));
+        return false;
+    }
+    // Opening a pipe would wait for a writer for ever; a device is no bank.
+    QString refusal;
+    if (S_ISDIR(st.st_mode))
+        refusal = QString::fromLatin1(IsFolder);
+    else if (!S_ISREG(st.st_mode))
+        refusal = QString::fromLatin1(NotRegularFile);
+    else if (st.st_size > MaxFileSize)
+        refusal = QString::fromLatin1(TooLargeForBank);
+    if (!refusal.isEmpty()) {
+        setError(error, withCause(MsgFileNotOpened, refusal));
         return false;
     }
     if (file->isOpen())
         file->close();
-    if (info.isDir() || info.size() > MaxFileSize || !file->open(QIODevice::ReadOnly)) {
-        setError(error, QString::fromLatin1(MsgFileNotOpened));
+    errno = 0;
+    if (!file->open(QIODevice::ReadOnly)) {
+        setError(error, withCause(MsgFileNotOpened, causeOf(errno, *file)));
         return false;
     }
 
@@ -136,11 +207,16 @@ bool EditorFile::load(RemoteMemAPI* api, int bank, QFile* file, bool editBuffer,
     {
         QString parserText;
         int line = 0;
+        errno = 0;
         const QByteArray bytes = file->read(MaxFileSize + 1);
+        const int readCode = errno;
         const bool readFailed = file->error() != QFileDevice::NoError;
+        const QString readCause = readFailed ? causeOf(readCode, *file) : QString();
         file->close();
-        if (readFailed || bytes.size() > MaxFileSize)
-            message = QString::fromLatin1(MsgFileNotOpened);
+        if (readFailed)
+            message = withCause(MsgFileNotOpened, readCause);
+        else if (bytes.size() > MaxFileSize)
+            message = withCause(MsgFileNotOpened, QString::fromLatin1(TooLargeForBank));
         else if (!EditorData::parseDocument(bytes, &doc, &parserText, &line))
             message = QString::fromLatin1(MsgParseError).arg(line) + parserText + QLatin1Char(')');
         else if (doc.doctype().name() != QLatin1String(DocType))

@@ -8,7 +8,10 @@ class RemoteMemAPI;
 
 class EditorFile {
 public:
-    // Messages shown to the user, exactly.
+    // Messages shown to the user, exactly. A message about the file itself
+    // (not found, not opened, not written) is followed by its cause in
+    // brackets, e.g. "File could not be opened. (It is a folder.)"; the text
+    // always starts with the message.
     static const char* const MsgFileNotFound;
     static const char* const MsgFileNotOpened;
     static const char* const MsgParseError;      // %1 = line; append "(" + parser text + ")"

@@ -239,8 +239,11 @@ bool CVSTiPathFinder::AddNotSynthList(const std::string& path) const {
   if (std::FILE* file = std::fopen(m_notSynthListPath.c_str(), "a+")) {
     // A list edited by hand may lack the line end after its last name; the
     // new name must not be glued to it.
-    std::string line = name + ext + "\n";
-    if (std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n') line.insert(0, "\n");
+    const bool glued = std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n';
+    // A stream read from must be positioned before it is written to.
+    std::fseek(file, 0, SEEK_END);
+    if (glued) std::fputc('\n', file);
+    const std::string line = name + ext + "\n";
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
   }

@@ -188,7 +188,7 @@ TEST_F(FileLoad, HostileShapesAreRefusedWithoutHarm)
     QByteArray huge = valid;
     huge.append(QByteArray(int(EditorFile::MaxFileSize), ' '));
     EXPECT_FALSE(EditorFile::load(&api, 1, writeFixture("huge.X5R", huge), true, &error));
-    EXPECT_EQ(error, "File could not be opened.");
+    EXPECT_EQ(error, "File could not be opened. (It is too large to be a bank file.)");
     expectUntouched("huge");
 
     EXPECT_FALSE(EditorData::pasteTemplateMimeData(&api, deep, 1, 0));

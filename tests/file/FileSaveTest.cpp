@@ -126,15 +126,17 @@ TEST_F(FileAtomicSave, UnwritableTargetsReportTheWriteFailure)
     const struct {
         const char* what;
         QString path;
+        const char* error;
     } cases[] = {
-        {"folder does not exist", dir.filePath("no/such/folder/Bank.X5R")},
-        {"target is a folder", folderTarget},
-        {"empty name", QString()},
+        {"folder does not exist", dir.filePath("no/such/folder/Bank.X5R"),
+         "Failed in the file writing. (The folder does not exist.)"},
+        {"target is a folder", folderTarget, "Failed in the file writing. (It is a folder.)"},
+        {"empty name", QString(), "Failed in the file writing. (No file name was given.)"},
     };
     for (const auto& c : cases) {
         QString error;
         EXPECT_FALSE(EditorFile::save(&api, 1, c.path, &error)) << c.what;
-        EXPECT_EQ(error, "Failed in the file writing.") << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
     }
     EXPECT_TRUE(QFileInfo(folderTarget).isDir());
     EXPECT_EQ(readFile(folderTarget + "/inside.txt"), previous);
@@ -162,7 +164,7 @@ TEST_F(FileAtomicSave, AFullDiskKeepsThePreviousFile)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(error, "Failed in the file writing.");
+    EXPECT_EQ(error, "Failed in the file writing. (File too large.)");
     EXPECT_EQ(readFile(path), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"UserBank.X5R"});

@@ -202,7 +202,8 @@ TEST(CFileSearch, DepthLimit) {
   // Levels 1..21 below the root: d1/d2/.../d21, each level with a match.
   std::string relative;
   for (int level = 1; level <= 21; ++level) {
-    relative += "d" + std::to_string(level) + "/";
+    relative += 'd';
+    relative += std::to_string(level) + "/";
     tree.add(relative + "L" + std::to_string(level) + ".vst");
   }
   CFileSearch search;

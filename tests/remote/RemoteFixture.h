@@ -27,7 +27,7 @@ inline SimTemplate sample(int t, const std::string& prefix)
     out.setTemplateName(prefix + std::to_string(t + 1));
     out.setVstiName("Inst" + std::to_string(t));
     for (int k = 0; k < kKnobCount; ++k) {
-        out.setDisplayName(k, "P" + std::to_string(k));
+        out.setDisplayName(k, std::string("P").append(std::to_string(k)));
         out.setCcNumber(k, (t + 2 * k) % 128);
         out.setRemoteNumber(k, k == 3 ? "100001069" : "204143dff");
     }

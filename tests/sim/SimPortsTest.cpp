@@ -220,7 +220,7 @@ TEST(SimBankFile, SaveAndLoadKeepEveryTemplateAndTheSelection)
         stored.setControlType(t % 2);
         SimTemplate edit = stored;
         for (int k = 0; k < kKnobCount; ++k) {
-            edit.setDisplayName(k, "K" + std::to_string(k));
+            edit.setDisplayName(k, std::string("K").append(std::to_string(k)));
             edit.setCcNumber(k, (t + k) % 128);
             edit.setDisplayFormat(k, k % 2);
             edit.setRemoteNumber(k, "1000004" + std::to_string(10 + k));

@@ -7,6 +7,7 @@
 #include "ToolRun.h"
 #include "Environment.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,33 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so", "lsp-plugins-vst", 6,
                  std::nullopt}),
     [](const auto& info) { return NameOf(info.param.plugin); });
+
+// A real plug-in named relative to the working directory, as a person types
+// it: once from its own folder, once from a folder elsewhere.
+TEST(ToolOnRealPluginByHand, RelativePathsFromTheWorkingDirectory) {
+  const QString plugin = "/usr/lib/vst/Kars-vst.so";
+  ZENO_REQUIRE_ENVIRONMENT(QFileInfo::exists(plugin), plugin.toStdString() + " (Debian package dpf-plugins-vst)");
+  QTemporaryDir dir;
+  const QString folder = QFileInfo(plugin).absolutePath();
+  const std::string expected =
+      "1\nKars-vst\n4\n10004202\nBypass\n0\n4201\nSustain\n0\n4202\nRelease\n0\n"
+      "4203\nVolume\n0\n";
+  const struct {
+    QString workingDirectory;
+    QStringList arguments;
+    const char* written;
+  } cases[] = {
+      {folder, {"Kars-vst.so", QDir(folder).relativeFilePath(dir.filePath("beside.txt"))}, "beside.txt"},
+      {dir.path(), {QDir(dir.path()).relativeFilePath(plugin), "elsewhere.txt"}, "elsewhere.txt"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.arguments, {}, 60000, c.workingDirectory);
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.crashed) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.exitCode, 0) << c.arguments.join(' ').toStdString() << run.sanitizer;
+    EXPECT_EQ(ReadText(dir.filePath(c.written)), expected) << c.arguments.join(' ').toStdString();
+  }
+}
 
 // Built from Debian's dpf-source by the fixtures' CMake file.
 INSTANTIATE_TEST_SUITE_P(

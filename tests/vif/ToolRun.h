@@ -27,8 +27,10 @@ inline QString FixturePath(const char* name) {
   return QString::fromUtf8(VIF_FIXTURE_DIR) + "/" + QString::fromUtf8(name);
 }
 
+// With a working directory, relative paths among the arguments are taken
+// from there, as the tool takes them.
 inline ToolRun RunTool(const QStringList& arguments, const QString& logFile = {},
-                       int timeoutMs = 60000) {
+                       int timeoutMs = 60000, const QString& workingDirectory = {}) {
   ToolRun run;
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
@@ -45,6 +47,7 @@ inline ToolRun RunTool(const QStringList& arguments, const QString& logFile = {}
   const QString ubsanLog = "log_path=" + reports.filePath("ubsan");
   env.insert("UBSAN_OPTIONS", ubsan.isEmpty() ? ubsanLog : ubsan + ":" + ubsanLog);
   process.setProcessEnvironment(env);
+  if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
   process.start(QString::fromUtf8(VIF_TOOL_PATH), arguments);
   run.started = process.waitForStarted();
   if (!run.started) return run;
@@ -60,7 +63,7 @@ inline ToolRun RunTool(const QStringList& arguments, const QString& logFile = {}
     if (file.open(QIODevice::ReadOnly)) run.sanitizer += file.readAll().toStdString();
   }
   if (arguments.size() >= 2) {
-    QFile file(arguments[1]);
+    QFile file(workingDirectory.isEmpty() ? arguments[1] : QDir(workingDirectory).filePath(arguments[1]));
     if (file.open(QIODevice::ReadOnly)) run.output = file.readAll().toStdString();
   }
   return run;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,44 @@ TEST(ToolRun, ArgumentHandling) {
   run = RunTool({synth, out, "extra"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, "1\nFixtureSynth\n" + kFixtureSynthParameters);
+}
+
+// A person runs the tool by hand, from some folder, with paths relative to
+// it: each is taken from the working directory, never as "no usable name".
+TEST(ToolRun, RelativePathsAreTakenFromTheWorkingDirectory) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+  const QString fixtures = QFileInfo(FixturePath("FixtureSynth.so")).absolutePath();
+  const QString fromDir = QDir(dir.path()).relativeFilePath(fixtures);
+  const QString fromFixtures = QDir(fixtures).relativeFilePath(dir.path());
+  ASSERT_TRUE(fromDir.startsWith("..")) << fromDir.toStdString();
+  const std::string synth = "1\nFixtureSynth\n" + kFixtureSynthParameters;
+  const struct {
+    const char* what;
+    QString workingDirectory;
+    QStringList arguments;
+    const char* written;  // the output file, inside dir
+    std::string output;
+  } cases[] = {
+      {"up and down from elsewhere", dir.path(),
+       {fromDir + "/FixtureSynth.so", "out/VSTiInfoFinder.txt"}, "out/VSTiInfoFinder.txt", synth},
+      {"a bare name beside it", fixtures,
+       {"FixtureSynth.so", fromFixtures + "/bare.txt"}, "bare.txt", synth},
+      {"a bundle as the shell completes it", fixtures,
+       {"./NamedSynth.vst/", fromFixtures + "/bundle.txt"}, "bundle.txt",
+       "1\nFixture Grand & Strings\n" + kFixtureSynthParameters},
+      {"a VST 3 module", dir.path(), {fromDir + "/FixtureNoParameters.vst3", "vst3.txt"}, "vst3.txt",
+       "2\nFixture Keys\n0\nFixture Pads\n0\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.arguments, {}, 60000, c.workingDirectory);
+    ASSERT_TRUE(run.started) << c.what;
+    EXPECT_FALSE(run.crashed) << c.what;
+    EXPECT_EQ(run.exitCode, 0) << c.what << run.sanitizer;
+    EXPECT_EQ(ReadText(dir.filePath(c.written)), c.output) << c.what;
+  }
+  // The fixtures' folder got no output file.
+  EXPECT_EQ(QDir(fixtures).entryList({"*.txt"}, QDir::Files), QStringList{});
 }
 
 TEST(ToolRun, FileWithoutExtensionIsNotLoaded) {
