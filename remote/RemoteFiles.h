@@ -1,18 +1,13 @@
 #pragma once
-// Files of zeno-remote beyond the bank file it is given: whether an output
-// path can be written at all (asked before any MIDI work, so that a long
-// receive is never thrown away), and the safety copies a restore keeps of
-// what the keyboard held before.
+// Files of zeno-remote beyond the bank file it is given: the safety copies a
+// restore keeps of what the keyboard held before. (Whether an output path can
+// be written at all is asked of whyNotWritable before any MIDI work.)
+
+#include "editor/file/WritableCheck.h"
 
 #include <QString>
 
 namespace remote {
-
-// Empty when a file can be created beside `path` (a temporary file is
-// really made and removed); otherwise the cause, e.g. "the folder /x does
-// not exist", "permission denied", "read-only file system", "it is a
-// folder", "no space left on the device".
-QString whyNotWritable(const QString& path);
 
 // The folder of the restore's safety copies, under the editor's application
 // data folder.

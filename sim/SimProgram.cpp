@@ -1,5 +1,7 @@
 #include "sim/SimProgram.h"
 
+#include "editor/file/WritableCheck.h"
+
 #include "sim/KeyboardPorts.h"
 #include "sim/SimBankFile.h"
 #include "sim/SimConsole.h"
@@ -30,24 +32,6 @@ namespace {
 const char* const kSequencerDevice = "/dev/snd/seq";
 const char* const kNoSequencer =
     "no ALSA sequencer on this machine (/dev/snd/seq is missing — load the snd-seq module)";
-
-std::string causeOf(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "permission denied";
-    case EROFS:
-        return "read-only file system";
-    case ENOSPC:
-    case EDQUOT:
-        return "no space left on the device";
-    case ENOTDIR:
-        return "part of the path is not a folder";
-    default:
-        return std::string("a file cannot be created there (") + std::strerror(error) + ")";
-    }
-}
 
 bool readInt(const std::string& text, int minimum, int maximum, int& out)
 {
@@ -124,24 +108,7 @@ void SimStopRequest::drain() noexcept
 
 std::string whyNotWritable(const std::string& path)
 {
-    if (path.empty()) return "no file name";
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    if (::stat(folder.c_str(), &info) != 0) return "the folder " + folder + " does not exist";
-    if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
-    // Asking is not enough (a read-only mount, a full disk, /proc): make a
-    // file beside the target, write to it, and remove it again.
-    std::string probe = folder + "/.zeno-write-test-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) return causeOf(errno);
-    int error = 0;
-    const char bytes[512] = {};
-    if (::write(fd, bytes, sizeof bytes) != ssize_t(sizeof bytes) || ::fsync(fd) != 0) error = errno ? errno : ENOSPC;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return error ? causeOf(error) : std::string();
+    return ::whyNotWritable(QString::fromStdString(path)).toStdString();
 }
 
 std::string simUsage()
