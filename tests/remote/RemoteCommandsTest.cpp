@@ -42,10 +42,7 @@ TEST_F(RemoteCommands, BackupSavesWhatTheKeyboardHolds)
 TEST_F(RemoteCommands, RestoreSendsTheFileAndStoresItToFlash)
 {
     KeyboardSim source;
-    for (int t = 0; t < kTemplateCount; ++t) {
-        source.setStored(t, sample(t, "FileS"));
-        source.setEditBuffer(t, sample(t, "FileE"));
-    }
+    fillAsTheFile(source);
     source.setCurrentTemplate(30);
     std::string error;
     ASSERT_TRUE(saveBankFile(source, path("in.X5R").toStdString(), error)) << error;
@@ -102,10 +99,7 @@ TEST_F(RemoteCommands, ShowPrintsTheBankAndOneTemplate)
 TEST_F(RemoteCommands, RestoreOfEditBuffersOnlyLeavesTheStoredTemplates)
 {
     KeyboardSim source;
-    for (int t = 0; t < kTemplateCount; ++t) {
-        source.setStored(t, sample(t, "FileS"));
-        source.setEditBuffer(t, sample(t, "FileE"));
-    }
+    fillAsTheFile(source);
     std::string error;
     ASSERT_TRUE(saveBankFile(source, path("in.X5R").toStdString(), error)) << error;
     plugKeyboard();
@@ -276,10 +270,7 @@ TEST_F(RemoteCommands, KeyboardFailuresAreReported)
 TEST_F(RemoteCommands, RestoreToAKeyboardThatFailsIsReportedAndStoresNothing)
 {
     KeyboardSim source;
-    for (int t = 0; t < kTemplateCount; ++t) {
-        source.setStored(t, sample(t, "FileS"));
-        source.setEditBuffer(t, sample(t, "FileE"));
-    }
+    fillAsTheFile(source);
     std::string error;
     ASSERT_TRUE(saveBankFile(source, path("in.X5R").toStdString(), error)) << error;
     auto fault = [](bool SimFaults::*member) {

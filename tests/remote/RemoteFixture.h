@@ -34,6 +34,16 @@ inline SimTemplate sample(int t, const std::string& prefix)
     return out;
 }
 
+// The contents of the bank file the restore tests send: stored templates
+// "FileS1".., edit buffers "FileE1"..
+inline void fillAsTheFile(KeyboardSim& source)
+{
+    for (int t = 0; t < kTemplateCount; ++t) {
+        source.setStored(t, sample(t, "FileS"));
+        source.setEditBuffer(t, sample(t, "FileE"));
+    }
+}
+
 struct Result {
     int code = -1;
     QString out;

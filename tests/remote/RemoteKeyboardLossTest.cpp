@@ -1,7 +1,7 @@
 // A keyboard whose simulator is killed in the middle of a backup or a restore:
 // zeno-remote notices within a watch period of silence on its own clock,
 // says so, ends with the keyboard-failure status and writes nothing.
-#include "remote/RemoteCommands.h"
+#include "RemoteFixture.h"
 
 #include "editor/midi/virtual/Service.h"
 #include "shared/clock/Clock.h"
@@ -18,23 +18,13 @@
 #include <memory>
 
 using namespace sim;
+using remote_test::fillAsTheFile;
+using remote_test::sample;
 
 namespace {
 
 constexpr qint64 kWatchPeriodMs = 5000;
 constexpr qint64 kStepMs = 1000;
-
-SimTemplate sample(int t, const std::string& prefix)
-{
-    SimTemplate out;
-    out.setTemplateName(prefix + std::to_string(t + 1));
-    out.setVstiName("Inst" + std::to_string(t));
-    for (int k = 0; k < kKnobCount; ++k) {
-        out.setDisplayName(k, "P" + std::to_string(k));
-        out.setCcNumber(k, (t + k) % 128);
-    }
-    return out;
-}
 
 class RemoteKeyboardLoss : public ::testing::Test {
 protected:
@@ -103,10 +93,7 @@ protected:
 TEST_F(RemoteKeyboardLoss, SimulatorKilledMidTransferIsReportedWithinAWatchPeriod)
 {
     KeyboardSim source;
-    for (int t = 0; t < kTemplateCount; ++t) {
-        source.setStored(t, sample(t, "FileS"));
-        source.setEditBuffer(t, sample(t, "FileE"));
-    }
+    fillAsTheFile(source);
     std::string error;
     ASSERT_TRUE(saveBankFile(source, path("in.X5R").toStdString(), error)) << error;
 

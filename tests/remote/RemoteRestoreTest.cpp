@@ -44,10 +44,7 @@ protected:
         RemoteCommands::SetUp();
         QDir(remote::restoreBackupFolder()).removeRecursively();
         KeyboardSim source;
-        for (int t = 0; t < kTemplateCount; ++t) {
-            source.setStored(t, sample(t, "FileS"));
-            source.setEditBuffer(t, sample(t, "FileE"));
-        }
+        fillAsTheFile(source);
         source.setCurrentTemplate(30);
         fromFile = contentsOf(source);
         std::string error;
