@@ -173,18 +173,24 @@ void CListView::clearMarks()
 
 // ---- layout -----------------------------------------------------------------
 
-void CListView::updateSize()
+int CListView::visibleRowCount() const
 {
     const int pitch = m_rowHeight + m_spacingHeight;
     // A skin may give a row height and spacing that add up to nothing (or
     // less); such a list shows no rows rather than dividing by zero.
     const int room = height() + m_spacingHeight - 2 * m_marginHeight;
-    m_visibleRows = pitch > 0 && room > 0 ? room / pitch : 0;
+    return pitch > 0 && room > 0 ? room / pitch : 0;
+}
 
+QList<int> CListView::columnWidths() const
+{
     const int itemWidth = std::max(width() - 2 * m_marginWidth, 0);
     const int available = std::max(itemWidth - 2 * m_itemMarginWidth, 0);
-    m_columnWidths = layoutColumns(available, m_columnCount, m_spacingWidth, m_columnWidthHint);
+    return layoutColumns(available, m_columnCount, m_spacingWidth, m_columnWidthHint);
+}
 
+void CListView::updateSize()
+{
     updateScrollBarRange();
     setFirstVisibleRow(m_firstRow);
     m_buffer.updateDoubleBuffer();
@@ -192,7 +198,7 @@ void CListView::updateSize()
 
 void CListView::setFirstVisibleRow(int row)
 {
-    const int last = std::max(rowCount() - m_visibleRows, 0);
+    const int last = std::max(rowCount() - visibleRowCount(), 0);
     row = std::clamp(row, 0, last);
     if (m_scrollBar && m_scrollBar->value() != row)
         m_scrollBar->setValue(row);
@@ -205,7 +211,7 @@ void CListView::setFirstVisibleRow(int row)
 QRect CListView::itemRect(int row) const
 {
     const int i = row - m_firstRow;
-    if (row < 0 || row >= rowCount() || i < 0 || i >= m_visibleRows)
+    if (row < 0 || row >= rowCount() || i < 0 || i >= visibleRowCount())
         return {};
     const int top = m_marginHeight + i * (m_rowHeight + m_spacingHeight);
     const int left = m_marginWidth;
@@ -222,14 +228,14 @@ int CListView::rowAt(const QPoint& pos) const
     return itemRect(row).contains(pos) ? row : -1;
 }
 
-QRect CListView::columnRect(const QRect& item, int column) const
+QRect CListView::columnRect(const QRect& item, const QList<int>& widths, int column) const
 {
     const QRect content = item.adjusted(m_itemMarginWidth, m_itemMarginHeight, -m_itemMarginWidth,
                                         -m_itemMarginHeight);
     int left = content.left();
     for (int c = 0; c < column; ++c)
-        left += m_columnWidths.value(c) + m_spacingWidth;
-    return QRect(left, content.top(), m_columnWidths.value(column), content.height());
+        left += widths.value(c) + m_spacingWidth;
+    return QRect(left, content.top(), widths.value(column), content.height());
 }
 
 int CListView::columnAt(const QPoint& pos) const
@@ -237,8 +243,9 @@ int CListView::columnAt(const QPoint& pos) const
     const QRect item = itemRect(rowAt(pos));
     if (item.isEmpty())
         return -1;
-    for (int c = 0; c < m_columnWidths.size(); ++c) {
-        const QRect r = columnRect(item, c);
+    const QList<int> widths = columnWidths();
+    for (int c = 0; c < widths.size(); ++c) {
+        const QRect r = columnRect(item, widths, c);
         if (pos.x() >= r.left() && pos.x() < r.left() + r.width())
             return c;
     }
@@ -262,18 +269,20 @@ void CListView::updateScrollBarRange()
 {
     if (!m_scrollBar)
         return;
-    m_scrollBar->setRange(0, std::max(rowCount() - m_visibleRows, 0));
-    m_scrollBar->setPageStep(std::max(m_visibleRows, 1));
+    const int visible = visibleRowCount();
+    m_scrollBar->setRange(0, std::max(rowCount() - visible, 0));
+    m_scrollBar->setPageStep(std::max(visible, 1));
 }
 
 void CListView::adjustScroll()
 {
     const int selected = value();
+    const int visible = visibleRowCount();
     int first = m_firstRow;
     if (selected < first)
         first = selected;
-    else if (m_visibleRows > 0 && selected >= first + m_visibleRows)
-        first = selected - m_visibleRows + 1;
+    else if (visible > 0 && selected >= first + visible)
+        first = selected - visible + 1;
     setFirstVisibleRow(first);
 }
 
@@ -358,12 +367,13 @@ QString CListView::trimmedText(const QFontMetrics& metrics, const QString& text,
 
 void CListView::paintDoubleBuffer(QPainter& painter)
 {
-    const int end = std::min(m_firstRow + m_visibleRows, rowCount());
+    const int end = std::min(m_firstRow + visibleRowCount(), rowCount());
+    const QList<int> widths = columnWidths();
     for (int row = m_firstRow; row < end; ++row)
-        paintRow(painter, row);
+        paintRow(painter, row, widths);
 }
 
-void CListView::paintRow(QPainter& painter, int row)
+void CListView::paintRow(QPainter& painter, int row, const QList<int>& widths)
 {
     const QRect item = itemRect(row);
     if (item.isEmpty())
@@ -379,8 +389,8 @@ void CListView::paintRow(QPainter& painter, int row)
 
     const Row& data = m_rows[row];
     const QFontMetrics metrics = painter.fontMetrics();
-    for (int c = 0; c < m_columnWidths.size(); ++c) {
-        const QRect column = columnRect(item, c);
+    for (int c = 0; c < widths.size(); ++c) {
+        const QRect column = columnRect(item, widths, c);
         if (column.width() <= 0)
             continue;
         painter.save();

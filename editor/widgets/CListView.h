@@ -13,13 +13,14 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QScrollBar>
 #include <QSlider>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 class QFontMetrics;
-class QScrollBar;
+
 
 class CListView : public QSlider, public MemProxy, public DoubleBufferPaintable {
     Q_OBJECT
@@ -73,8 +74,9 @@ public:
     void setItemMarked(int row, bool marked);
     void clearMarks();
 
-    // Layout (recomputed by updateSize on every change of size or geometry).
-    int visibleRowCount() const { return m_visibleRows; }
+    // Layout, always from the current size (also while hidden, when no
+    // resize event arrives).
+    int visibleRowCount() const;
     int firstVisibleRow() const { return m_firstRow; }
     // Scrolls so that the given row is the first shown (clamped to the rows).
     void setFirstVisibleRow(int row);
@@ -85,7 +87,8 @@ public:
     int rowAt(const QPoint& pos) const;
     // The column under a point, or -1 (outside the columns or in a spacing).
     int columnAt(const QPoint& pos) const;
-    QList<int> columnWidths() const { return m_columnWidths; }
+    QList<int> columnWidths() const;
+    // Brings the scroll bar and the rows shown in line with the layout.
     void updateSize();
 
     // The scroll bar that moves the rows shown; it gets the page step of the
@@ -181,16 +184,14 @@ private:
     void setGeometryValue(int& field, int value);
     void writeSelectionToMemory(int value);
     void updateScrollBarRange();
-    void paintRow(QPainter& painter, int row);
-    QRect columnRect(const QRect& item, int column) const;
+    void paintRow(QPainter& painter, int row, const QList<int>& widths);
+    QRect columnRect(const QRect& item, const QList<int>& widths, int column) const;
 
     DoubleBuffer m_buffer{this, this};
     QVector<Row> m_rows;
     QPointer<QScrollBar> m_scrollBar;
 
-    int m_visibleRows = 0;
     int m_firstRow = 0;
-    QList<int> m_columnWidths;
 
     QColor m_foreground{182, 182, 182};
     QColor m_foregroundFocus{178, 178, 178};

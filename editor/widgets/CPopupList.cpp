@@ -14,6 +14,12 @@ CPopupList::CPopupList(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The views size their pop-ups to the pixel (an instrument list of three
+    // names is 35 pixels high); neither the layout nor the inner widget's
+    // own minimum may make it bigger, or it would no longer sit where it was
+    // placed.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    m_list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(m_list);
     setFocusProxy(m_list);
     connect(m_list, &CPopupListWidget::itemChosen, this, &CPopupList::choose);
