@@ -93,13 +93,18 @@ void CListView::updateMemAPI()
     const int value = getMemAPICurrentValue();
     if (value == this->value())
         return;
+    // Showing a value is no choice of the user's: when the list has fewer
+    // rows than memory allows, the clamped row must not be written back
+    // over the value just read.
+    m_showingMemory = true;
     setValue(value);
+    m_showingMemory = false;
     adjustScroll();
 }
 
 void CListView::writeSelectionToMemory(int value)
 {
-    if (isBound() && getMemAPICurrentValue() != value)
+    if (!m_showingMemory && isBound() && getMemAPICurrentValue() != value)
         setMemAPICurrentValue(value);
 }
 

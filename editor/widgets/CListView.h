@@ -192,6 +192,7 @@ private:
     QPointer<QScrollBar> m_scrollBar;
 
     int m_firstRow = 0;
+    bool m_showingMemory = false;
 
     QColor m_foreground{182, 182, 182};
     QColor m_foregroundFocus{178, 178, 178};

@@ -189,7 +189,7 @@ TEST_F(ListViewBinding, SelectionAndMemoryFollowEachOther)
     QScrollBar bar(Qt::Vertical);
     list->setRowCount(50);
     list->setScrollBar(&bar);
-    list->setNamedAddress(QStringLiteral("currentTemplateNumber"));
+    list->setProperty("namedAddress", QStringLiteral("currentTemplateNumber"));
     ASSERT_TRUE(api.setParam(currentTemplate, 7L));
     createMemProxyController(&factory, window.get());
     assignBank(window.get(), 0);
@@ -207,6 +207,17 @@ TEST_F(ListViewBinding, SelectionAndMemoryFollowEachOther)
     EXPECT_EQ(api.getParam(currentTemplate).getCurrentValue(), 28);
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(api.getParam(currentTemplate).getCurrentValue(), 29);
+}
+
+TEST_F(ListViewBinding, AValueBeyondTheRowsIsShownClampedAndKept)
+{
+    list->setNamedAddress(QStringLiteral("currentTemplateNumber"));
+    createMemProxyController(&factory, window.get());
+    assignBank(window.get(), 0);
+    list->setRowCount(20);
+    ASSERT_TRUE(api.setParam(currentTemplate, 30L));
+    EXPECT_EQ(list->value(), 19);
+    EXPECT_EQ(api.getParam(currentTemplate).getCurrentValue(), 30);
 }
 
 TEST_F(ListViewBinding, UnboundListWritesNothing)

@@ -65,32 +65,50 @@ TEST_F(ListViewTest, ListWithoutRowPitchShowsNothingAndStaysUsable)
     EXPECT_EQ(list->value(), 9);
 }
 
-TEST_F(ListViewTest, DefaultsAreTheSkinsUsualOnes)
+TEST_F(ListViewTest, PropertiesStartWithTheSkinsDefaults)
 {
-    EXPECT_EQ(list->foregroundColor(), QColor(182, 182, 182));
-    EXPECT_EQ(list->foregroundFocusColor(), QColor(178, 178, 178));
-    EXPECT_EQ(list->selectedFocusColor(), QColor(255, 255, 255));
-    EXPECT_EQ(list->oddRowColor(), QColor(89, 89, 89));
-    EXPECT_EQ(list->evenRowColor(), QColor(72, 71, 71));
-    EXPECT_EQ(list->backgroundFocusColor(), QColor(0, 102, 0));
-    EXPECT_EQ(list->markedFrameColor(), QColor(0, 255, 0));
-    EXPECT_EQ(list->rowHeight(), 15);
-    EXPECT_EQ(list->marginWidth(), 0);
-    EXPECT_EQ(list->marginHeight(), 0);
-    EXPECT_EQ(list->spacingWidth(), 2);
-    EXPECT_EQ(list->spacingHeight(), 2);
-    EXPECT_EQ(list->itemMarginWidth(), 0);
-    EXPECT_EQ(list->itemMarginHeight(), 0);
-    EXPECT_EQ(list->textOffsetX(), 0);
-    EXPECT_EQ(list->textOffsetY(), 0);
-    EXPECT_EQ(list->iconMargin(), 5);
-    EXPECT_EQ(list->columnCount(), 1);
-    EXPECT_EQ(list->columnIcon(), 0);
-    EXPECT_FALSE(list->trim());
-    EXPECT_EQ(list->trimLabel(), QStringLiteral("..."));
+    // By property name, as the views' layout code sets them.
+    struct Case {
+        const char* property;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"foregroundColor", QColor(182, 182, 182)},
+        {"foregroundFocusColor", QColor(178, 178, 178)},
+        {"selectedFocusColor", QColor(255, 255, 255)},
+        {"oddRowColor", QColor(89, 89, 89)},
+        {"evenRowColor", QColor(72, 71, 71)},
+        {"backgroundFocusColor", QColor(0, 102, 0)},
+        {"markedFrameColor", QColor(0, 255, 0)},
+        {"rowHeight", 15},
+        {"marginWidth", 0},
+        {"marginHeight", 0},
+        {"spacingWidth", 2},
+        {"spacingHeight", 2},
+        {"itemMarginWidth", 0},
+        {"itemMarginHeight", 0},
+        {"textOffsetX", 0},
+        {"textOffsetY", 0},
+        {"iconMargin", 5},
+        {"columnCount", 1},
+        {"columnIcon", 0},
+        {"columnWidthHint", QString()},
+        {"trim", false},
+        {"trimLabel", QStringLiteral("...")},
+        {"namedAddress", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        EXPECT_EQ(list->property(c.property), c.value);
+    }
     EXPECT_EQ(list->orientation(), Qt::Vertical);
     EXPECT_TRUE(list->invertedAppearance());
     EXPECT_EQ(list->focusPolicy(), Qt::StrongFocus);
+
+    EXPECT_TRUE(list->setProperty("rowHeight", 11));
+    EXPECT_EQ(list->rowHeight(), 11);
+    list->setProperty("columnCount", 0);
+    EXPECT_EQ(list->columnCount(), 1) << "a list has at least one column";
 }
 
 TEST_F(ListViewTest, ItemRectanglesCoverOnlyTheRowsShown)

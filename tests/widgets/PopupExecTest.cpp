@@ -263,3 +263,19 @@ TEST_F(PopupTreeExec, ScrollAreaFollowsExpandAndCollapse)
     EXPECT_EQ(tree()->horizontalScrollBar()->maximum(), 0);
     popup.hide();
 }
+
+TEST_F(PopupTreeExec, ShortNamesNeverScrollSideways)
+{
+    // Enough rows for a vertical scroll bar, which narrows the visible area
+    // once the group is opened.
+    for (int i = 0; i < 40; ++i)
+        popup.addItem(QStringLiteral("Cutoff %1").arg(i), mixer);
+    delete longName;
+    longName = nullptr;
+    popup.show();
+    track->setExpanded(true);
+    EXPECT_TRUE(tree()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(tree()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(tree()->header()->sectionSize(0), tree()->viewport()->width());
+    popup.hide();
+}
