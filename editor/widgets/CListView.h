@@ -21,7 +21,6 @@
 
 class QFontMetrics;
 
-
 class CListView : public QSlider, public MemProxy, public DoubleBufferPaintable {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ getNamedAddress WRITE setNamedAddress)
