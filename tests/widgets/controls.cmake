@@ -1,0 +1,6 @@
+# The painted and bound controls, on the offscreen platform.
+zeno_gtest(NAME widgets_controls_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/StripCellTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ButtonTest.cpp
+  LIBS zeno_widgets Qt6::Test)
