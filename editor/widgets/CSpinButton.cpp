@@ -3,6 +3,7 @@
 #include "editor/widgets/StripCell.h"
 
 #include <QPainter>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -153,4 +154,20 @@ void CSpinButton::wheelEvent(QWheelEvent* e)
     if (notches != 0)
         setValue(value() + notches * singleStep());
     e->accept();
+}
+
+// The halves take the mouse; the slider's own paging and dragging must not.
+void CSpinButton::mousePressEvent(QMouseEvent* e)
+{
+    e->ignore();
+}
+
+void CSpinButton::mouseMoveEvent(QMouseEvent* e)
+{
+    e->ignore();
+}
+
+void CSpinButton::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->ignore();
 }

@@ -3,4 +3,5 @@ zeno_gtest(NAME widgets_controls_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StripCellTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButtonTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpinButtonTest.cpp
   LIBS zeno_widgets Qt6::Test)
