@@ -6,4 +6,5 @@ zeno_gtest(NAME widgets_controls_tests
     ${CMAKE_CURRENT_LIST_DIR}/SpinButtonTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextSliderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LineEditTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FlashFrameTest.cpp
   LIBS zeno_widgets Qt6::Test)
