@@ -7,10 +7,9 @@
 #include "editor/widgets/DoubleBuffer.h"
 #include "editor/widgets/PointerGrab.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QSlider>
-
-class QLineEdit;
 
 // Value steps per pixel of drag over a range of `range` (maximum − minimum);
 // Shift gives the fine drag.
