@@ -123,6 +123,20 @@ TEST_F(LineEdit, LeavingTheFieldAcceptsOnlyAcceptableText)
     EXPECT_EQ(stored(), QStringLiteral("bass"));
 }
 
+TEST_F(LineEdit, VisitWithoutTypingEndsTheEdit)
+{
+    QSignalSpy started(edit, &CLineEdit::started);
+    QSignalSpy accepted(edit, &CLineEdit::accepted);
+    edit->setFocus(Qt::TabFocusReason);
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_FALSE(edit->isEditing());
+    // Outside an edit again: a text set from outside is written at once.
+    edit->setText(QStringLiteral("Strings"));
+    EXPECT_EQ(stored(), QStringLiteral("Strings"));
+}
+
 TEST_F(LineEdit, OutsideAnEditTextGoesBothWaysAtOnce)
 {
     ChangeCounter counter(memory.api, kTemplateName);

@@ -168,6 +168,9 @@ TEST(TextSliderText, FormatAppliesToTheScaledValue)
     slider.setMultiplier(2);
     slider.setFormat(QStringLiteral("%.1f Hz"));
     EXPECT_EQ(slider.displayText(), QStringLiteral("11.0 Hz"));
+    // A format that would read a string that is not there shows the default.
+    slider.setFormat(QStringLiteral("%s"));
+    EXPECT_EQ(slider.displayText(), QStringLiteral("11"));
 }
 
 TEST(TextSliderText, OnlyOneNumberConversionIsUsedAsFormat)
@@ -239,6 +242,7 @@ TEST_F(TextSliderEdit, TypedNumberIsTakenBackThroughOffsetAndMultiplier)
         {5, 2, "4", 0},        // (4 − 5) / 2 is −0.5, whose integer part is 0
         {0, 1, "99999999999999", 127},
         {0, 0.5, "20", 40},
+        {0, 0, "20", 1}, // no multiplier to undo: nothing changes
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset << " multiplier " << c.multiplier << " typed "
