@@ -32,7 +32,9 @@ FlashFrame::FlashFrame(QWidget* widget, const QRect& area, zeno::Clock& clock) :
     setAttribute(Qt::WA_TranslucentBackground);
     QPixmap outline(area.size());
     outline.fill(Qt::transparent);
-    {
+    // A widget not laid out yet has no size: nothing to outline, but the
+    // frame still comes and goes like any other.
+    if (!outline.isNull()) {
         QPainter painter(&outline);
         painter.setPen(QPen(FrameColor, 1));
         painter.setBrush(Qt::NoBrush);
