@@ -1,3 +1,6 @@
 # The painted controls.
-target_sources(zeno_widgets PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/DoubleBuffer.h ${CMAKE_CURRENT_LIST_DIR}/DoubleBuffer.cpp)
+set(zeno_controls_files DoubleBuffer StripCell PointerGrab CFrame CText COnOffButton CRadioButton CSpinButton
+  CTextSlider CLineEdit CSimpleNotifier FlashFrame)
+foreach(file ${zeno_controls_files})
+  target_sources(zeno_widgets PRIVATE ${CMAKE_CURRENT_LIST_DIR}/${file}.h ${CMAKE_CURRENT_LIST_DIR}/${file}.cpp)
+endforeach()

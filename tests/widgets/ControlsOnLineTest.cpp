@@ -1,0 +1,127 @@
+// A bound control on line: the memory API with its real routes over the
+// virtual MIDI service, talking to the simulator's keyboard.
+#include "editor/widgets/CTextSlider.h"
+
+#include "editor/memory/MemBinding.h"
+#include "editor/memory/MemControllerFactory.h"
+#include "editor/memory/RemoteMemAPI.h"
+#include "editor/midi/MIDIBackend.h"
+#include "editor/protocol/ComuRouteProvider.h"
+#include "shared/clock/Clock.h"
+#include "tests/protocol/KeyboardEmulator.h"
+#include "tests/protocol/ProtocolTestSupport.h"
+
+#include "ControlsTestSupport.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using prototest::hex;
+using prototest::waitUntil;
+
+namespace {
+
+class ControlsOnLine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ZenoMIDI::selectBackend(ZenoMIDI::Backend::Virtual); }
+
+    ControlsOnLine()
+    {
+        VirtualMIDIService::instance().unplugAll();
+        keyboard = std::make_unique<KeyboardEmulator>();
+        api = std::make_unique<RemoteMemAPI>();
+        api->setRouteProvider(std::make_unique<ComuRouteProvider>(300, &clock));
+        factory = std::make_unique<MemControllerFactory>(api.get());
+    }
+    ~ControlsOnLine() override
+    {
+        factory.reset();
+        api.reset();
+        keyboard.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(api->createMIDIComunicationRoute(keyboard->watchInput(), keyboard->dataInput(),
+                                                     keyboard->output()));
+    }
+
+    // What the keyboard heard, up to a bank-0 edit sent last as a marker:
+    // whatever was on its way before has arrived by then.
+    std::vector<std::string> receivedUpToMarker()
+    {
+        const int marker = 0x70 + (++markers % 16);
+        api->setParam(ParamAddress(0, 49, 11, 1), static_cast<long>(marker));
+        const KeyboardEmulator::Bytes expected{0xF0, 0x43, 0x10, 0x7F, 0x17, 0x01, 0x1B, 0x18,
+                                               static_cast<unsigned char>(marker), 0xF7};
+        std::vector<std::string> out;
+        EXPECT_TRUE(waitUntil([&] {
+            const auto got = keyboard->received();
+            return !got.empty() && got.back() == expected;
+        }));
+        for (const auto& m : keyboard->received())
+            out.push_back(hex(m));
+        if (!out.empty())
+            out.pop_back();
+        return out;
+    }
+
+    zeno::ManualClock clock; // the watcher's period never passes here
+    std::unique_ptr<KeyboardEmulator> keyboard;
+    std::unique_ptr<RemoteMemAPI> api;
+    std::unique_ptr<MemControllerFactory> factory;
+    int markers = 0;
+};
+
+TEST_F(ControlsOnLine, DraggedSliderReachesTheKeyboardAndFollowsIt)
+{
+    const int templ = api->keyboardTemplateNumber();
+    ASSERT_TRUE(api->setParam(ParamAddress(0, templ, 5, 1), 0x20L));
+    api->setONLINEstate(1);
+    const std::size_t before = receivedUpToMarker().size() + 1; // with the marker
+
+    CTextSlider slider;
+    slider.resize(60, 20);
+    slider.setNamedAddress(QStringLiteral("knobB2/ccNumber"));
+    createMemProxyController(factory.get(), &slider);
+    assignBank(&slider, 0);
+    assignTemplate(&slider, templ);
+    ASSERT_EQ(slider.value(), 0x20);
+    // Refreshes must run on the user interface thread only; a refresh on a
+    // MIDI thread would be counted here (direct connection, so nothing of
+    // Qt's queues is involved in counting).
+    QThread* const uiThread = QThread::currentThread();
+    std::atomic<int> changesElsewhere{0};
+    QObject::connect(
+        &slider, &QAbstractSlider::valueChanged, &slider,
+        [&] {
+            if (QThread::currentThread() != uiThread)
+                ++changesElsewhere;
+        },
+        Qt::DirectConnection);
+    ASSERT_TRUE(controlstest::showAndWait(slider));
+
+    // Four pixels up over 0..127: four more.
+    const QPoint centre = slider.rect().center();
+    QTest::mousePress(&slider, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(&slider, centre + QPoint(0, -4));
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, centre + QPoint(0, -4));
+    ASSERT_EQ(slider.value(), 0x24);
+
+    const auto sent = receivedUpToMarker();
+    ASSERT_GE(sent.size(), before);
+    const std::vector<std::string> fresh(sent.begin() + std::ptrdiff_t(before), sent.end());
+    EXPECT_EQ(fresh, std::vector<std::string>{"F0 43 10 7F 17 01 15 18 24 F7"}) << "one change, nothing else";
+
+    // The keyboard turns the knob's CC number itself.
+    QCoreApplication::processEvents();
+    const int rebuilds = slider.doubleBuffer().rebuildCount();
+    keyboard->sendToEditor({0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x15, 0x18, 0x41, 0xF7});
+    ASSERT_TRUE(waitUntil([&] { return slider.value() == 0x41 && slider.doubleBuffer().rebuildCount() > rebuilds; }));
+    EXPECT_EQ(slider.displayText(), QStringLiteral("65"));
+    EXPECT_EQ(changesElsewhere.load(), 0);
+    EXPECT_EQ(receivedUpToMarker().size(), before + 2) << "the keyboard's value is not sent back";
+}
+
+} // namespace
