@@ -8,7 +8,7 @@
 #include <QShortcut>
 
 EditorOverlap::EditorOverlap(OverlayHost* host, QWidget* window, bool confirmation)
-    : QFrame(window), m_host(host), m_confirmation(confirmation),
+    : CFrame(window), m_host(host), m_confirmation(confirmation),
       m_pressTimer(std::make_unique<zeno::ClockTimer>(zeno::Clock::steady()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -110,11 +110,11 @@ void EditorOverlap::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    QFrame::closeEvent(event);
+    CFrame::closeEvent(event);
 }
 
 void EditorOverlap::showEvent(QShowEvent* event)
 {
-    QFrame::showEvent(event);
+    CFrame::showEvent(event);
     setFocus(Qt::OtherFocusReason);
 }

@@ -1,16 +1,17 @@
 #pragma once
 // The base of every overlay panel: it holds the window's lock for as long as
 // it lives, takes the keyboard focus, offers key shortcuts that run a slot
-// and a visible press of its own buttons, can hold the window's close lock
+// and a visible press of its own buttons; its ground is the skin picture
+// the panel sets as background, can hold the window's close lock
 // while a question is pending, and deletes itself when closed.
 
-#include <QFrame>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "editor/widgets/CFrame.h"
 #include "editor/widgets/OverlayHost.h"
 #include "shared/clock/Clock.h"
 
@@ -20,7 +21,7 @@ namespace zeno {
 class ClockTimer;
 }
 
-class EditorOverlap : public QFrame {
+class EditorOverlap : public CFrame {
     Q_OBJECT
 public:
     // How long an emulated press keeps the button down before it clicks.
