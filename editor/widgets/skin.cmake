@@ -6,3 +6,18 @@ target_sources(zeno_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/skin/SkinPainter.h ${CMAKE_CURRENT_LIST_DIR}/skin/SkinPainter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin/SkinPainterKeys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin/SkinPainterSurfaces.cpp)
+target_sources(zeno_widgets PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/RemoteEditorStyle.h ${CMAKE_CURRENT_LIST_DIR}/RemoteEditorStyle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/style/StyleMarks.h ${CMAKE_CURRENT_LIST_DIR}/style/StyleMarks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/style/StyleMenus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/style/StyleScrollBars.cpp)
+
+# zeno-skin-gallery OUTDIR: renders every picture for review. Other areas add
+# their shot sections as gallery/<Area>Shots.cpp.
+file(GLOB ZENO_GALLERY_SHOTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*Shots.cpp)
+add_executable(zeno-skin-gallery
+  ${CMAKE_CURRENT_LIST_DIR}/gallery/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gallery/Gallery.h ${CMAKE_CURRENT_LIST_DIR}/gallery/Gallery.cpp
+  ${ZENO_GALLERY_SHOTS})
+target_link_libraries(zeno-skin-gallery PRIVATE zeno_widgets)
+zeno_warnings(zeno-skin-gallery)
