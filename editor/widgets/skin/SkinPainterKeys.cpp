@@ -46,9 +46,9 @@ void paintKeyBody(QPainter& p, const Entry& e, const QRectF& r, State s)
     if (s != State::Off) {
         QRadialGradient glow(body.center(), std::max(body.width(), body.height()) * 0.6);
         const QColor lit(e.lit);
-        glow.setColorAt(0, withAlpha(lit, s == State::Pressed ? 120 : 150));
-        glow.setColorAt(0.7, withAlpha(lit, 40));
-        glow.setColorAt(1, withAlpha(lit, 0));
+        glow.setColorAt(0, withAlpha(lit, s == State::Pressed ? 130 : 170));
+        glow.setColorAt(0.7, withAlpha(lit, s == State::Pressed ? 70 : 90));
+        glow.setColorAt(1, withAlpha(lit, 30));
         p.setBrush(glow);
         p.drawRoundedRect(body, radius - 0.5, radius - 0.5);
     }
