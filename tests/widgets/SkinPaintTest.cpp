@@ -114,18 +114,32 @@ TEST_F(SkinPaintTest, OnRowIsLitGreenWhereOffRowIsNot)
     }
 }
 
+// Mean lightness of one cell of a strip at ratio 1.
+double meanLightness(const QString& name, int row)
+{
+    const QImage image = Skin::pixmap(name, 1).toImage();
+    const QSize cell = Skin::cellSize(name);
+    double sum = 0;
+    for (int y = row * cell.height(); y < (row + 1) * cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            sum += QColor(image.pixel(x, y)).lightness();
+    return sum / (cell.width() * cell.height());
+}
+
 TEST_F(SkinPaintTest, PressedRowIsSunkAndDarker)
 {
-    // Just under the top rim: the raised face catches the light, the sunk
-    // one is in shadow. Red is the channel the green glow does not raise.
-    for (const char* n : {"button.ok", "button.cancel", "button.store", "button.library", "button.popup"}) {
+    for (const char* n : {"button.ok", "button.cancel", "button.store", "button.library", "button.popup",
+                          "button.close", "button.remote"}) {
         SCOPED_TRACE(n);
         const QString name = QString::fromLatin1(n);
-        const QSize cell = Skin::cellSize(name);
-        const QPointF point(cell.width() / 2.0, 2.5);
-        const QColor off = probe(name, 1, 0, 0, point);
-        const QColor pressed = probe(name, 1, 2, 0, point);
-        EXPECT_LT(pressed.red() + 25, off.red()) << off.name().toStdString() << " " << pressed.name().toStdString();
+        const double off = meanLightness(name, 0);
+        const double on = meanLightness(name, 1);
+        const double pressed = meanLightness(name, 2);
+        EXPECT_LT(pressed, 0.85 * std::min(off, on)) << off << " " << on << " " << pressed;
+        // Just under the top rim the raised face catches the light and the
+        // sunk one is in shadow; red is the channel the green glow leaves.
+        const QPointF rim(Skin::cellSize(name).width() / 2.0, 2.5);
+        EXPECT_LT(probe(name, 1, 2, 0, rim).red() + 25, probe(name, 1, 0, 0, rim).red());
     }
 }
 
