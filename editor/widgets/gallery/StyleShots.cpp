@@ -14,9 +14,19 @@
 
 namespace {
 
+// The editor's menus use its small panel font; the bar has to fit the
+// window's 97 x 15 menu frame.
+QFont menuFont()
+{
+    QFont font(QStringLiteral("Velmor EBM 8"));
+    font.setPixelSize(10);
+    return font;
+}
+
 void addMenuShots(Gallery& gallery)
 {
     QMenu menu;
+    menu.setFont(menuFont());
     menu.addAction(QStringLiteral("&New"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     QAction* open = menu.addAction(QStringLiteral("&Open..."));
     open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
@@ -42,6 +52,7 @@ void addMenuShots(Gallery& gallery)
     menu.hide();
 
     QMenuBar bar;
+    bar.setFont(menuFont());
     bar.resize(97, 15);
     QMenu file(QStringLiteral("&File"));
     file.addAction(QStringLiteral("&New"));
@@ -64,7 +75,8 @@ void addMenuShots(Gallery& gallery)
         option.initFrom(&bar);
         option.menuItemType = QStyleOptionMenuItem::Normal;
         option.font = bar.font();
-        int x = 0;
+        option.rect = selected.rect();
+        bar.style()->drawControl(QStyle::CE_MenuBarEmptyArea, &option, &p, &bar);
         for (QAction* a : bar.actions()) {
             const QRect r = bar.actionGeometry(a);
             option.rect = r;
@@ -75,10 +87,7 @@ void addMenuShots(Gallery& gallery)
             if (a == edit.menuAction())
                 option.state |= QStyle::State_Selected;
             bar.style()->drawControl(QStyle::CE_MenuBarItem, &option, &p, &bar);
-            x = r.right() + 1;
         }
-        option.rect = QRect(x, 0, bar.width() - x, bar.height());
-        bar.style()->drawControl(QStyle::CE_MenuBarEmptyArea, &option, &p, &bar);
     }
     gallery.addShot(QStringLiteral("style-menubar-selected"), selected);
 }

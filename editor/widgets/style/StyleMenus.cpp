@@ -102,7 +102,8 @@ void RemoteEditorStyle::drawMenuBarItem(const QStyleOption* option, QPainter* pa
     const Colors colors = menuBarColors(*item);
     painter->fillRect(item->rect, colors.background);
     painter->save();
-    painter->setFont(item->font);
+    // The bar does not pass its font in the option; its titles use its own.
+    painter->setFont(widget ? widget->font() : item->font);
     painter->setPen(colors.text);
     int flags = Qt::AlignCenter | Qt::TextSingleLine;
     flags |= styleHint(SH_UnderlineShortcut, item, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
@@ -114,15 +115,15 @@ QSize RemoteEditorStyle::sizeFromContents(ContentsType type, const QStyleOption*
                                           const QWidget* widget) const
 {
     if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
-        const QFontMetrics metrics(item->font);
         if (type == CT_MenuItem) {
+            const QFontMetrics metrics(item->font);
             if (item->menuItemType == QStyleOptionMenuItem::Separator)
                 return QSize(size.width(), 5);
             const int shortcut = item->reservedShortcutWidth > 0 ? ShortcutGap : 0;
             return QSize(size.width() + TextLeft + ArrowColumn + shortcut, std::max(metrics.height() + 4, 15));
         }
         if (type == CT_MenuBarItem)
-            return QSize(metrics.horizontalAdvance(item->text) + 12, metrics.height() + 2);
+            return QSize(size.width() + 12, size.height() + 2);
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
