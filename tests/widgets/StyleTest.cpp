@@ -3,6 +3,7 @@
 #include "editor/widgets/RemoteEditorStyle.h"
 #include "editor/widgets/skin/Skin.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -308,6 +309,21 @@ TEST(RemoteEditorStyleTest, CheckBoxInTheKitShowsTheMarkOnlyWhenChecked)
         EXPECT_EQ(image.pixelColor(6, 7) == QColor(24, 15, 2), on);
         EXPECT_EQ(image.pixelColor(2, 2), QColor(153, 153, 153));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(RemoteEditorStyleTest, InstalledAsApplicationStyleItSetsTheApplicationPalette)
+{
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new RemoteEditorStyle);
+    const QPalette palette = QApplication::palette();
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::Base), QColor(153, 153, 153));
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::Highlight), QColor(24, 15, 2));
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::HighlightedText), QColor(0, 204, 0));
+    QApplication::setStyle(previous);
 }
 
 } // namespace

@@ -67,6 +67,7 @@ void Gallery::addShot(const QString& name, QWidget* widget)
 void Gallery::addShot(const QString& name, const QImage& image)
 {
     m_names << name;
+    m_sections << m_section;
     m_images.push_back(image);
 }
 
@@ -86,8 +87,11 @@ QStringList Gallery::sectionNames()
 
 void Gallery::runSections()
 {
-    for (const Section& s : sections())
+    for (const Section& s : sections()) {
+        m_section = QString::fromUtf8(s.name);
         s.function(*this);
+    }
+    m_section.clear();
 }
 
 bool Gallery::write(QString* error)
@@ -114,23 +118,40 @@ bool Gallery::write(QString* error)
 QImage Gallery::contactSheet() const
 {
     // Shelf layout: shots left to right at their pixel size, a caption under
-    // each, a new shelf when the width is used up.
+    // each, a new shelf when the width is used up, and a heading wherever a
+    // new section begins.
     const QFont font = captionFont();
     const QFontMetrics metrics(font);
     const int captionHeight = metrics.height() + 4;
+    QFont headingFont = font;
+    headingFont.setPixelSize(18);
+    headingFont.setBold(true);
+    const int headingHeight = QFontMetrics(headingFont).height() + 8;
     struct Place {
         QPoint at;
         QSize size;
     };
+    struct Heading {
+        int y;
+        QString text;
+    };
     std::vector<Place> places;
+    std::vector<Heading> headings;
     int x = Gap, y = Gap, shelf = 0, width = 0;
     for (size_t i = 0; i < m_images.size(); ++i) {
         const QSize pixels = sheetSize(m_images[i]);
         const int w = std::max(pixels.width(), metrics.horizontalAdvance(m_names[static_cast<qsizetype>(i)]));
-        if (x > Gap && x + w > SheetWidth) {
+        const QString& section = m_sections[static_cast<qsizetype>(i)];
+        const bool newSection = i == 0 || section != m_sections[static_cast<qsizetype>(i) - 1];
+        if (newSection || (x > Gap && x + w > SheetWidth)) {
+            if (i > 0)
+                y += shelf + captionHeight + Gap;
             x = Gap;
-            y += shelf + captionHeight + Gap;
             shelf = 0;
+        }
+        if (newSection && !section.isEmpty()) {
+            headings.push_back({y, section});
+            y += headingHeight;
         }
         places.push_back({QPoint(x, y), pixels});
         x += w + Gap;
@@ -141,6 +162,12 @@ QImage Gallery::contactSheet() const
     QImage sheet(std::max(width, 200), std::max(height, 60), QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(48, 48, 52));
     QPainter p(&sheet);
+    p.setFont(headingFont);
+    p.setPen(QColor(0, 204, 0));
+    for (const Heading& h : headings) {
+        p.drawText(QRect(Gap, h.y, SheetWidth, headingHeight), Qt::AlignLeft | Qt::AlignVCenter, h.text);
+        p.fillRect(QRect(Gap, h.y + headingHeight - 3, std::max(width, 200) - 2 * Gap, 1), QColor(0, 204, 0));
+    }
     p.setFont(font);
     for (size_t i = 0; i < m_images.size(); ++i) {
         const QRect area(places[i].at, places[i].size);

@@ -40,7 +40,9 @@ private:
     QImage contactSheet() const;
 
     QString m_dir;
+    QString m_section;      // the section adding shots now
     QStringList m_names;
+    QStringList m_sections; // per shot
     std::vector<QImage> m_images;
 };
 

@@ -4,16 +4,15 @@
 
 namespace {
 
-void addSkinShots(Gallery& gallery)
+void addSkinShots(Gallery& gallery, qreal dpr)
 {
-    for (const qreal dpr : {1.0, 2.0}) {
-        for (const QString& name : Skin::names()) {
-            const QPixmap strip = Skin::pixmap(name, dpr);
-            gallery.addShot(QStringLiteral("skin-%1-x%2").arg(name).arg(dpr), strip.toImage());
-        }
+    for (const QString& name : Skin::names()) {
+        const QPixmap strip = Skin::pixmap(name, dpr);
+        gallery.addShot(QStringLiteral("skin-%1-x%2").arg(name).arg(dpr), strip.toImage());
     }
 }
 
-const GallerySection skinSection("Skin", &addSkinShots);
+const GallerySection skinSection("Skin, pixel ratio 1", [](Gallery& g) { addSkinShots(g, 1); });
+const GallerySection skinHiDpiSection("Skin, pixel ratio 2", [](Gallery& g) { addSkinShots(g, 2); });
 
 } // namespace

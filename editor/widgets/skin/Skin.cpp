@@ -115,7 +115,7 @@ QPixmap Skin::pixmap(const QString& name, qreal dpr)
         }
         return QPixmap();
     }
-    if (!(dpr > 0) || !std::isfinite(dpr) || dpr > 16)
+    if (!(dpr > 0) || !std::isfinite(dpr) || dpr > 8)
         dpr = 1;
     const QString key = cacheKey(name, dpr);
     const auto hit = s.cache.constFind(key);

@@ -123,18 +123,31 @@ void paintPanelBackground(QPainter& p, const Entry& e, const QRectF& r)
 {
     paintPanelSurface(p, r, QColor(e.face).darker(110));
     paintDecor(p, e, r);
-    // The panel's name in green on its plate (or at the top when it has none).
+    // The panel's name in green on its plate; a panel without a plate is a
+    // start screen and shows the name large, with a lit rule under it.
     const QString title = QString::fromUtf8(e.labels[0].text ? e.labels[0].text : "");
-    QRectF titleArea(r.left() + 16, r.top() + 12, r.width() - 32, 16);
+    const Decor* plate = nullptr;
     for (const Decor& d : e.decor) {
         if (d.type == Decor::Plate) {
-            titleArea = QRectF(r.left() + d.rect.left() + 16, r.top() + d.rect.top() + 6, d.rect.width() - 32, 14);
+            plate = &d;
             break;
         }
     }
-    p.setFont(fittingFont("Velmor EBM8 Expanded", 10, true, title, titleArea.width()));
-    p.setPen(QColor(e.lit));
-    p.drawText(titleArea, Qt::AlignHCenter | Qt::AlignVCenter, title);
+    if (plate) {
+        const QRectF titleArea(r.left() + plate->rect.left() + 16, r.top() + plate->rect.top() + 6,
+                               plate->rect.width() - 32, 14);
+        p.setFont(fittingFont("Velmor EBM8 Expanded", 10, true, title, titleArea.width()));
+        p.setPen(QColor(e.lit));
+        p.drawText(titleArea, Qt::AlignHCenter | Qt::AlignVCenter, title);
+    } else {
+        const QRectF titleArea(r.left() + 40, r.top() + 100, r.width() - 80, 44);
+        const QFont font = fittingFont("Velmor EBM8 Expanded", 34, true, title, titleArea.width());
+        p.setFont(font);
+        p.setPen(QColor(e.ink));
+        p.drawText(titleArea, Qt::AlignCenter, title);
+        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(title);
+        p.fillRect(QRectF(r.center().x() - textWidth / 2, titleArea.bottom() + 4, textWidth, 2), QColor(e.lit));
+    }
     paintBevel(p, r, true);
 }
 
