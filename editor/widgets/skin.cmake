@@ -14,10 +14,12 @@ target_sources(zeno_widgets PRIVATE
 
 # zeno-skin-gallery OUTDIR: renders every picture for review. Other areas add
 # their shot sections as gallery/<Area>Shots.cpp.
+# The shot files register themselves from static objects, so they are
+# compiled into the program, never into a library the linker may skip.
+zeno_library(NAME zeno_gallery
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/Gallery.h ${CMAKE_CURRENT_LIST_DIR}/gallery/Gallery.cpp
+  PUBLIC_LIBS Qt6::Widgets)
 file(GLOB ZENO_GALLERY_SHOTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*Shots.cpp)
-add_executable(zeno-skin-gallery
-  ${CMAKE_CURRENT_LIST_DIR}/gallery/main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gallery/Gallery.h ${CMAKE_CURRENT_LIST_DIR}/gallery/Gallery.cpp
-  ${ZENO_GALLERY_SHOTS})
-target_link_libraries(zeno-skin-gallery PRIVATE zeno_widgets)
+add_executable(zeno-skin-gallery ${CMAKE_CURRENT_LIST_DIR}/gallery/main.cpp ${ZENO_GALLERY_SHOTS})
+target_link_libraries(zeno-skin-gallery PRIVATE zeno_gallery zeno_widgets)
 zeno_warnings(zeno-skin-gallery)

@@ -1,8 +1,11 @@
 // The gallery program, run as the reviewers run it.
+#include "editor/widgets/gallery/Gallery.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -86,6 +89,61 @@ TEST(GalleryProgram, RefusesAnUnusableOutputFolderWithExitTwo)
         EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+} // namespace
+
+namespace {
+
+// Sections registered by other files run in order and their shots land in
+// the output folder and on the sheet.
+void addTwoShots(Gallery& gallery)
+{
+    QImage red(30, 20, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    gallery.addShot(QStringLiteral("test-red"), red);
+    QLabel label(QStringLiteral("label"));
+    label.resize(60, 20);
+    gallery.addShot(QStringLiteral("test-label"), &label);
+}
+
+const GallerySection testSection("Test section", &addTwoShots);
+
+TEST(GalleryClass, RegisteredSectionsAddShotsThatAreWritten)
+{
+    EXPECT_TRUE(Gallery::sectionNames().contains(QStringLiteral("Test section")));
+    QTemporaryDir out;
+    Gallery gallery(out.path());
+    gallery.runSections();
+    EXPECT_EQ(gallery.shotNames(), (QStringList{QStringLiteral("test-red"), QStringLiteral("test-label")}));
+    QString error;
+    ASSERT_TRUE(gallery.write(&error)) << error.toStdString();
+    const QImage red(out.filePath(QStringLiteral("test-red.png")));
+    EXPECT_EQ(red.size(), QSize(30, 20));
+    EXPECT_EQ(red.pixelColor(5, 5), QColor(255, 0, 0));
+    EXPECT_EQ(QImage(out.filePath(QStringLiteral("test-label.png"))).size(), QSize(60, 20));
+    const QImage sheet(out.filePath(QStringLiteral("gallery.png")));
+    ASSERT_FALSE(sheet.isNull());
+    // The red shot appears on the sheet unscaled.
+    int redPixels = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            redPixels += sheet.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_EQ(redPixels, 30 * 20);
+}
+
+TEST(GalleryClass, WritingIntoAVanishedFolderFailsWithItsName)
+{
+    QString path;
+    {
+        QTemporaryDir gone;
+        path = gone.path();
+    }
+    Gallery gallery(path);
+    gallery.addShot(QStringLiteral("x"), QImage(4, 4, QImage::Format_ARGB32));
+    QString error;
+    EXPECT_FALSE(gallery.write(&error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
 }
 
 } // namespace

@@ -107,6 +107,10 @@ QPixmap Skin::pixmap(const QString& name)
 QPixmap Skin::pixmap(const QString& name, qreal dpr)
 {
     SkinState& s = state();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        qWarning("skin: pictures need a running GUI application");
+        return QPixmap();
+    }
     const skin::Entry* e = entry(name);
     if (!e) {
         if (!s.warned.contains(name)) {

@@ -64,6 +64,7 @@
 #include <QString>
 #include <QStringList>
 
+// Used on the GUI thread only, like the pixmaps it returns.
 class Skin {
 public:
     // At the device pixel ratio of the application (the primary screen's).
