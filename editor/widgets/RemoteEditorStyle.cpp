@@ -26,25 +26,35 @@ bool RemoteEditorStyle::isKitWidget(const QWidget* widget)
     return false;
 }
 
+namespace {
+
+void applyEditorPalette(QPalette& palette)
+{
+    using S = RemoteEditorStyle;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, QColor(S::colorPaletteBase));
+        palette.setColor(group, QPalette::Text, QColor(S::colorPaletteText));
+        palette.setColor(group, QPalette::Highlight, QColor(S::colorPaletteHighlight));
+        palette.setColor(group, QPalette::HighlightedText, QColor(S::colorPaletteHighlightedText));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(S::colorPaletteBase));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(S::colorMenuDisableText));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(S::colorPaletteHighlight));
+    palette.setColor(QPalette::Disabled, QPalette::HighlightedText, QColor(S::colorMenuDisableText));
+}
+
+} // namespace
+
 QPalette RemoteEditorStyle::standardPalette() const
 {
     QPalette palette = QProxyStyle::standardPalette();
-    const_cast<RemoteEditorStyle*>(this)->polish(palette);
+    applyEditorPalette(palette);
     return palette;
 }
 
 void RemoteEditorStyle::polish(QPalette& palette)
 {
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Base, QColor(colorPaletteBase));
-        palette.setColor(group, QPalette::Text, QColor(colorPaletteText));
-        palette.setColor(group, QPalette::Highlight, QColor(colorPaletteHighlight));
-        palette.setColor(group, QPalette::HighlightedText, QColor(colorPaletteHighlightedText));
-    }
-    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(colorPaletteBase));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(colorMenuDisableText));
-    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(colorPaletteHighlight));
-    palette.setColor(QPalette::Disabled, QPalette::HighlightedText, QColor(colorMenuDisableText));
+    applyEditorPalette(palette);
 }
 
 bool RemoteEditorStyle::drawKitPrimitive(PrimitiveElement element, const QStyleOption* option,

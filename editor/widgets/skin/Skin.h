@@ -68,6 +68,8 @@
 class Skin {
 public:
     // At the device pixel ratio of the application (the primary screen's).
+    // A widget that may sit on another screen passes its own
+    // devicePixelRatioF() to the overload below.
     static QPixmap pixmap(const QString& name);
     // At the given ratio: pixel size = strip size x dpr, carrying the ratio.
     // Unknown names give a null pixmap and one warning per name.
