@@ -140,7 +140,8 @@ QImage Gallery::contactSheet() const
     int x = Gap, y = Gap, shelf = 0, width = 0;
     for (size_t i = 0; i < m_images.size(); ++i) {
         const QSize pixels = sheetSize(m_images[i]);
-        const int w = std::max(pixels.width(), metrics.horizontalAdvance(m_names[static_cast<qsizetype>(i)]));
+        const QString longest = m_names[static_cast<qsizetype>(i)] + QStringLiteral(" (reduced)");
+        const int w = std::max(pixels.width(), metrics.horizontalAdvance(longest));
         const QString& section = m_sections[static_cast<qsizetype>(i)];
         const bool newSection = i == 0 || section != m_sections[static_cast<qsizetype>(i) - 1];
         if (newSection || (x > Gap && x + w > SheetWidth)) {
@@ -184,8 +185,11 @@ QImage Gallery::contactSheet() const
             image = image.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         p.drawImage(area.topLeft(), image);
         p.setPen(QColor(230, 230, 230));
+        QString caption = m_names[static_cast<qsizetype>(i)];
+        if (area.size() != m_images[i].size())
+            caption += QStringLiteral(" (reduced)");
         p.drawText(QRect(area.left(), area.bottom() + 3, SheetWidth, captionHeight), Qt::AlignLeft | Qt::AlignTop,
-                   m_names[static_cast<qsizetype>(i)]);
+                   caption);
     }
     return sheet;
 }
