@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
+#include <QPalette>
 
 #include <chrono>
 #include <condition_variable>
@@ -49,7 +50,7 @@ struct KnobPanel {
         root.resize(442, 402);
         root.setBackgroundPixmap(picture("view.template.background", root.size()));
         const QPixmap knobFrame = picture("knob.frame", QSize(100, 70));
-        const QPixmap halves = picture("button.remoteCC", QSize(40, 32));
+        const QPixmap halves = picture("button.remote", QSize(19, 54));
         for (int k = 0; k < 12; ++k) {
             auto* frame = new CFrame(&root);
             frame->setGeometry(8 + (k % 4) * 108, 80 + (k / 4) * 100, 100, 70);
@@ -115,6 +116,28 @@ void BM_TemplateSwitchRepaint(benchmark::State& state)
         panel.sliders[0]->doubleBuffer().rebuildCount(), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TemplateSwitchRepaint)->Unit(benchmark::kMillisecond);
+
+// Every picture drawn again, the background included (as after a change of
+// screen or palette), and the panel painted.
+void BM_FullRepaintEveryPicture(benchmark::State& state)
+{
+    Skin::installFonts();
+    KnobPanel panel;
+    QPalette palettes[2] = {panel.root.palette(), panel.root.palette()};
+    palettes[1].setColor(QPalette::ToolTipText, QColor(1, 2, 3));
+    int flip = 0;
+    const int before = panel.root.doubleBuffer().rebuildCount();
+    for (auto _ : state) {
+        flip ^= 1;
+        panel.root.setPalette(palettes[flip]);
+        panel.root.repaint();
+    }
+    state.counters["rebuilds/background"] = benchmark::Counter(
+        panel.root.doubleBuffer().rebuildCount() - before, benchmark::Counter::kAvgIterations);
+    state.counters["rebuilds/knob"] = benchmark::Counter(
+        panel.sliders[0]->doubleBuffer().rebuildCount(), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FullRepaintEveryPicture)->Unit(benchmark::kMillisecond);
 
 // Nothing changed: a paint only copies the pictures back.
 void BM_RepaintUnchanged(benchmark::State& state)
