@@ -64,6 +64,33 @@ TEST(GalleryProgram, WritesEveryShotAndTheContactSheet)
         SCOPED_TRACE(name);
         EXPECT_GT(QFileInfo(out.filePath(QString::fromLatin1(name))).size(), 0);
     }
+    // The controls in their states: colours at named points of the shots.
+    const struct {
+        const char* file;
+        QPoint at;
+        QColor colour;
+    } probes[] = {
+        // The flash outline's top-left corner, pure green, over the panel.
+        {"control-flash-area.png", {6, 8}, QColor(0, 255, 0)},
+        // The whole-widget flash runs along the stage's edge.
+        {"control-flash-whole.png", {0, 20}, QColor(0, 255, 0)},
+        // The selected row of the focused list has the focus background;
+        // the same row without focus has its ordinary row colour.
+        {"control-list-focus.png", {150, 40}, QColor(0, 102, 0)},
+        {"control-list-nofocus.png", {150, 40}, QColor(89, 89, 89)},
+    };
+    for (const auto& p : probes) {
+        SCOPED_TRACE(p.file);
+        const QImage image(out.filePath(QString::fromLatin1(p.file)));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixelColor(p.at).rgb(), p.colour.rgb());
+    }
+    for (const char* name : {"control-onoff-button.ok-c0-pressed.png", "control-onoff-button.windowSize-c1-on.png",
+                             "control-spin-spin.templateNumber-down.png", "control-popup-list.png",
+                             "control-popup-tree.png", "control-textslider-directedit.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(QFileInfo(out.filePath(QString::fromLatin1(name))).size(), 0);
+    }
 }
 
 TEST(GalleryProgram, RefusesAnUnusableOutputFolderWithExitTwo)
