@@ -1,7 +1,5 @@
 #include "editor/widgets/OverlayHost.h"
 
-#include "editor/widgets/EditorOverlap.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
@@ -41,7 +39,7 @@ bool OverlayHost::waitsWhileLocked(OverlayPanel kind)
 OverlayHost::Outcome OverlayHost::request(OverlayPanel kind, PanelFactory factory)
 {
     const int i = indexOf(kind);
-    if (EditorOverlap* open = m_panels[i]) {
+    if (QWidget* open = m_panels[i]) {
         open->raise();
         open->setFocus();
         return Outcome::Existing;
@@ -55,9 +53,9 @@ OverlayHost::Outcome OverlayHost::request(OverlayPanel kind, PanelFactory factor
     return makePanel(kind, factory) ? Outcome::Shown : Outcome::Refused;
 }
 
-EditorOverlap* OverlayHost::makePanel(OverlayPanel kind, const PanelFactory& factory)
+QWidget* OverlayHost::makePanel(OverlayPanel kind, const PanelFactory& factory)
 {
-    EditorOverlap* panel = factory ? factory(m_window) : nullptr;
+    QWidget* panel = factory ? factory(m_window) : nullptr;
     if (!panel)
         return nullptr;
     m_panels[indexOf(kind)] = panel;
@@ -69,7 +67,7 @@ EditorOverlap* OverlayHost::makePanel(OverlayPanel kind, const PanelFactory& fac
     return panel;
 }
 
-EditorOverlap* OverlayHost::panel(OverlayPanel kind) const
+QWidget* OverlayHost::panel(OverlayPanel kind) const
 {
     return m_panels[indexOf(kind)];
 }

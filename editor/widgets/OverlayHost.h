@@ -18,8 +18,6 @@
 #include <QMenuBar>
 #include <QWidget>
 
-class EditorOverlap;
-
 // Where every panel sits in the window.
 inline constexpr QPoint EditorViewPos{14, 31};
 
@@ -42,8 +40,9 @@ inline constexpr int OverlayPanelCount = 12;
 class OverlayHost : public QObject {
     Q_OBJECT
 public:
-    // Makes the panel of a kind; the panel's parent is the given window.
-    using PanelFactory = std::function<EditorOverlap*(QWidget* window)>;
+    // Makes the panel of a kind (an EditorOverlap); the panel's parent is the
+    // given window. The host itself needs no more of a panel than a widget.
+    using PanelFactory = std::function<QWidget*(QWidget* window)>;
 
     enum class Outcome {
         Shown,    // made and shown now
@@ -63,7 +62,7 @@ public:
     // Shows a panel of the kind, made by the factory. A later request of a
     // pending kind replaces the earlier factory (its arguments are newer).
     Outcome request(OverlayPanel kind, PanelFactory factory);
-    EditorOverlap* panel(OverlayPanel kind) const;
+    QWidget* panel(OverlayPanel kind) const;
     bool isPending(OverlayPanel kind) const;
     // Kinds kept for later while another panel is open.
     static bool waitsWhileLocked(OverlayPanel kind);
@@ -98,13 +97,13 @@ signals:
 
 private:
     void showPendingPanels();
-    EditorOverlap* makePanel(OverlayPanel kind, const PanelFactory& factory);
+    QWidget* makePanel(OverlayPanel kind, const PanelFactory& factory);
 
     QWidget* m_window;
     QPointer<QMenuBar> m_menuBar;
     QPointer<QWidget> m_closeButton;
     QPointer<QAction> m_quitAction;
-    std::array<QPointer<EditorOverlap>, OverlayPanelCount> m_panels;
+    std::array<QPointer<QWidget>, OverlayPanelCount> m_panels;
     std::array<PanelFactory, OverlayPanelCount> m_pending;
     int m_lockCount = 0;
     int m_closeLocks = 0;

@@ -61,14 +61,14 @@ TEST(OverlayPanels, APanelSitsAtTheViewPositionAndLocksTheMenusUntilItCloses)
     std::vector<OverlayPanel> made;
     ASSERT_EQ(w.host->request(OverlayPanel::Setup, w.factory(&made, OverlayPanel::Setup)),
               OverlayHost::Outcome::Shown);
-    EditorOverlap* panel = w.host->panel(OverlayPanel::Setup);
+    QWidget* panel = w.host->panel(OverlayPanel::Setup);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->pos(), QPoint(14, 31));
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(w.menuBar->isEnabled());
     EXPECT_EQ(w.host->lockCount(), 1);
 
-    QPointer<EditorOverlap> guard(panel);
+    QPointer<QWidget> guard(panel);
     panel->close();
     Window::settle();
     EXPECT_TRUE(guard.isNull()) << "a closed panel deletes itself";
@@ -166,7 +166,8 @@ TEST(OverlayPanels, ThePanelHoldingTheCloseLockRefusesToCloseAndHidesTheWindowsC
     Window w;
     std::vector<OverlayPanel> made;
     w.host->request(OverlayPanel::CloseConfirm, w.factory(&made, OverlayPanel::CloseConfirm));
-    EditorOverlap* panel = w.host->panel(OverlayPanel::CloseConfirm);
+    auto* panel = qobject_cast<EditorOverlap*>(w.host->panel(OverlayPanel::CloseConfirm));
+    ASSERT_NE(panel, nullptr);
     panel->closeLock();
     EXPECT_FALSE(w.closeButton->isVisible());
     EXPECT_FALSE(w.quit->isEnabled());
