@@ -38,7 +38,7 @@ CSpinButton::CSpinButton(QWidget* parent) : QSlider(Qt::Vertical, parent)
         connect(half, &QAbstractButton::released, this, &CSpinButton::scheduleStateCheck);
     }
     connect(this, &QAbstractSlider::valueChanged, this, [this](int value) {
-        writeValue(value);
+        m_binding.write(value);
         m_buffer.updateDoubleBuffer();
     });
 }
@@ -91,20 +91,8 @@ void CSpinButton::assignMemAPI()
 
 void CSpinButton::updateMemAPI()
 {
-    // Copying the bounds may clamp the old value; that clamp is not the
-    // user's and must not be written back.
-    m_fromMemory = true;
-    setRange(getMemAPIMinimumValue(), getMemAPIMaximumValue());
-    setValue(getMemAPICurrentValue());
-    m_fromMemory = false;
+    m_binding.copyFromMemory();
     m_buffer.updateDoubleBuffer();
-}
-
-void CSpinButton::writeValue(int value)
-{
-    if (m_fromMemory || !isBound() || value == getMemAPICurrentValue())
-        return;
-    setMemAPICurrentValue(value);
 }
 
 void CSpinButton::scheduleStateCheck()

@@ -5,6 +5,7 @@
 
 #include "editor/memory/MemProxy.h"
 #include "editor/widgets/DoubleBuffer.h"
+#include "editor/widgets/SliderBinding.h"
 
 #include <QAbstractButton>
 #include <QPixmap>
@@ -55,7 +56,6 @@ protected:
 private:
     void checkState();
     void scheduleStateCheck();
-    void writeValue(int value);
 
     DoubleBuffer m_buffer{this, this};
     QAbstractButton* m_up = nullptr;
@@ -66,6 +66,6 @@ private:
     int m_category = 0;
     bool m_upShown = false;
     bool m_downShown = false;
-    bool m_fromMemory = false;
+    SliderBinding m_binding{*this, *this};
     int m_wheelRest = 0;
 };

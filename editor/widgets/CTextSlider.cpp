@@ -65,7 +65,7 @@ CTextSlider::CTextSlider(QWidget* parent, PointerDevice& pointer) : QSlider(Qt::
 {
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractSlider::valueChanged, this, [this](int value) {
-        writeValue(value);
+        m_binding.write(value);
         m_buffer.updateDoubleBuffer();
     });
 }
@@ -114,18 +114,8 @@ void CTextSlider::assignMemAPI()
 
 void CTextSlider::updateMemAPI()
 {
-    m_fromMemory = true;
-    setRange(getMemAPIMinimumValue(), getMemAPIMaximumValue());
-    setValue(getMemAPICurrentValue());
-    m_fromMemory = false;
+    m_binding.copyFromMemory();
     m_buffer.updateDoubleBuffer();
-}
-
-void CTextSlider::writeValue(int value)
-{
-    if (m_fromMemory || !isBound() || value == getMemAPICurrentValue())
-        return;
-    setMemAPICurrentValue(value);
 }
 
 void CTextSlider::paintDoubleBuffer(QPainter& painter)

@@ -5,6 +5,7 @@
 
 #include "editor/memory/MemProxy.h"
 #include "editor/widgets/DoubleBuffer.h"
+#include "editor/widgets/SliderBinding.h"
 #include "editor/widgets/PointerGrab.h"
 
 #include <QLineEdit>
@@ -75,7 +76,6 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    void writeValue(int value);
     void acceptDirectEdit();
     void closeDirectEdit();
 
@@ -90,7 +90,7 @@ private:
     int m_editMaxLength = 32767;
     QString m_editInputMask;
     QString m_editValidatorRegExp;
-    bool m_fromMemory = false;
+    SliderBinding m_binding{*this, *this};
     double m_dragRest = 0.0;
     int m_wheelRest = 0;
     QPointer<QLineEdit> m_editor;

@@ -4,3 +4,4 @@ set(zeno_controls_files DoubleBuffer StripCell PointerGrab CFrame CText COnOffBu
 foreach(file ${zeno_controls_files})
   target_sources(zeno_widgets PRIVATE ${CMAKE_CURRENT_LIST_DIR}/${file}.h ${CMAKE_CURRENT_LIST_DIR}/${file}.cpp)
 endforeach()
+target_sources(zeno_widgets PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SliderBinding.h)
