@@ -9,6 +9,7 @@
 #include "editor/widgets/COnOffButton.h"
 #include "editor/widgets/PopupPlacement.h"
 #include "editor/widgets/skin/Skin.h"
+#include "editor/widgets/skin/SkinTable.h"
 #include "shared/clock/ClockTimer.h"
 
 #include <QApplication>
@@ -35,6 +36,17 @@ constexpr QRect kRetry{155, 250, 62, 18};
 constexpr QRect kCancel{225, 250, 62, 18};
 // The pop-up's left edge when it would not fit at its place.
 constexpr int kPopupRightMargin = 269;
+
+// The sunken well the keyboard's name sits in.
+QPixmap nameWell(const QSize& size)
+{
+    QPixmap well(size);
+    well.fill(QColor(skin::colors::panelDeep));
+    QPainter p(&well);
+    p.setPen(QColor(skin::colors::panelLight));
+    p.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
+    return well;
+}
 
 } // namespace
 
@@ -94,11 +106,15 @@ void AutoSync::buildForm()
     setFixedSize(kPanelSize);
 
     btnClose = makePanelKey(this, "btnClose", "button.closePanel", kClose);
+    auto* well = new QLabel(this);
+    well->setPixmap(nameWell(kMidiPort.size()));
+    well->setGeometry(kMidiPort);
     txtMidiPort = new CText(this);
     txtMidiPort->setObjectName(QStringLiteral("txtMidiPort"));
     txtMidiPort->setFocusPolicy(Qt::NoFocus);
     txtMidiPort->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    txtMidiPort->setGeometry(kMidiPort);
+    txtMidiPort->setGeometry(kMidiPort.adjusted(4, 0, -2, 0));
+    setTextColour(txtMidiPort, skin::colors::text);
     btnStart = makePanelKey(this, "btnStart", "button.start", kStart);
     btnRetry = makePanelKey(this, "btnRetry", "button.retry", kRetry);
     btnCancel = makePanelKey(this, "btnCancel", "button.cancel", kCancel);
@@ -110,6 +126,7 @@ void AutoSync::buildForm()
     txtMessage->setFocusPolicy(Qt::NoFocus);
     txtMessage->setAlignment(Qt::AlignCenter);
     txtMessage->setGeometry(kMessage);
+    setTextColour(txtMessage, skin::colors::green);
     lblError = new QLabel(this);
     lblError->setObjectName(QStringLiteral("lblError"));
     lblError->setPixmap(Skin::pixmap(QStringLiteral("icon.error")));
@@ -120,6 +137,7 @@ void AutoSync::buildForm()
     txtError->setWordWrap(true);
     txtError->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     txtError->setGeometry(kErrorText);
+    setTextColour(txtError, skin::colors::text);
     btnMidiPort = makePanelKey(this, "btnMidiPort", "button.pulldown", kMidiPortButton);
 
     lblAnimation->hide();

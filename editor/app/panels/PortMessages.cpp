@@ -5,6 +5,7 @@
 #include "editor/widgets/CText.h"
 #include "editor/widgets/COnOffButton.h"
 #include "editor/widgets/skin/Skin.h"
+#include "editor/widgets/skin/SkinTable.h"
 
 #include <QFont>
 #include <QLabel>
@@ -35,10 +36,19 @@ CText* messageText(QWidget* panel, const QString& text)
     label->setFocusPolicy(Qt::NoFocus);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setGeometry(kPictureText);
+    setTextColour(label, skin::colors::text);
     return label;
 }
 
 } // namespace
+
+void setTextColour(QWidget* widget, QRgb colour)
+{
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, QColor(colour));
+    widget->setPalette(palette);
+}
 
 COnOffButton* makePanelKey(QWidget* panel, const char* objectName, const char* skinName, const QRect& place)
 {

@@ -5,6 +5,7 @@
 
 #include "editor/widgets/EditorOverlap.h"
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -12,6 +13,10 @@ class CText;
 class COnOffButton;
 class EditorWindowServices;
 class QWidget;
+
+// The panels' texts stand on the dark skin, not on the light fields the
+// application palette is made for.
+void setTextColour(QWidget* widget, QRgb colour);
 
 // A key of a panel drawn from a three-row skin strip (off, on, pressed): it
 // clicks, it does not stay on.
