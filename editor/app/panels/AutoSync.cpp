@@ -280,7 +280,9 @@ QPoint AutoSync::popupMidiPortPlacement(const QPoint& wanted, const QSize& size,
 
 void AutoSync::popupMidiPort()
 {
-    QMenu menu(this);
+    // Not a child of the panel: the panel may be closed while the menu runs
+    // (the window going away), and must not take the running menu with it.
+    QMenu menu;
     menu.setObjectName(QStringLiteral("popupMidiPort"));
     menu.setFont(m_window->windowFont());
     menu.setFixedWidth(PopupMidiPortWidth);
