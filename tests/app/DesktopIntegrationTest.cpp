@@ -202,6 +202,12 @@ TEST(DesktopIntegration, InstallPutsTheFilesWhereTheDesktopAndTheEditorLook)
         EXPECT_EQ(got.readAll(), want.readAll()) << name;
     }
     expectValidDesktopEntry(share + QStringLiteral("/applications/ZenoRemoteEditor.desktop"));
+    // Installed onto a prefix, the prefix's MIME database knows bank files.
+    if (haveTool("update-mime-database")) {
+        QFile globs(share + QStringLiteral("/mime/globs2"));
+        ASSERT_TRUE(globs.open(QIODevice::ReadOnly | QIODevice::Text)) << "the MIME database was compiled";
+        EXPECT_TRUE(QString::fromUtf8(globs.readAll()).contains(kBankType + QStringLiteral(":*.x5r")));
+    }
 
     const QDir resources(prefix.path() + QLatin1Char('/') + QString::fromUtf8(ZENO_RESOURCE_INSTALL_DIR));
     EXPECT_EQ(resources.dirName(), QString::fromLatin1(InstalledDataFolderName));
