@@ -132,8 +132,12 @@ void KeyboardSync::bulkReceived()
     m_done = m_total;
     emit progress(m_done, m_total);
 
+    // The stored templates are always asked for, the edit buffers only when
+    // the keyboard's data is to be adopted. A bank marked available is taken
+    // as the keyboard's own data (restoring it may store it back to the
+    // keyboard), so mark only what arrived.
     m_api->setBankAvailableFlag(1, kStoredBank);
-    m_api->setBankAvailableFlag(1, kEditBufferBank);
+    if (!m_sendEditorData) m_api->setBankAvailableFlag(1, kEditBufferBank);
     if (m_sendEditorData) {
         bulkSend(m_editBuffersOnly);
         return;

@@ -15,6 +15,8 @@ TEST_F(KeyboardSyncRun, AdoptsTheKeyboardsTemplates)
     expectBankMatches(0, false); // current bank = its edit buffers
     expectBankMatches(2, true);
     expectBankMatches(3, false);
+    EXPECT_EQ(api->getBankAvailableFlag(2), 1);
+    EXPECT_EQ(api->getBankAvailableFlag(3), 1);
     EXPECT_EQ(number(0, 52, -1, -1), 23) << "the template the keyboard shows";
     EXPECT_TRUE(api->isONLINE());
     EXPECT_EQ(number(-3, -1, -1, -1), 1) << "the current bank matches no file";
@@ -50,6 +52,25 @@ TEST_F(KeyboardSyncRun, SendsTheEditorsBankWhenItsDataWins)
     ASSERT_TRUE(run(true, true)) << sync->message().toStdString();
     EXPECT_EQ(keyboard.stats().dumpsSent, 50);
     EXPECT_EQ(keyboard.stats().dumpsAccepted, 150);
+}
+
+// When the editor's data wins, only the keyboard's stored templates are asked
+// for: its edit buffers never arrive, so bank 3 must not claim to hold them
+// (restoring the keyboard's original data from it would install whatever
+// bank 3 held before and store that to the keyboard).
+TEST_F(KeyboardSyncRun, MarksOnlyTheBanksThatArrived)
+{
+    openRoute();
+    ASSERT_TRUE(run(true, true)) << sync->message().toStdString();
+    ASSERT_EQ(keyboard.stats().dumpsSent, 50);
+    EXPECT_EQ(api->getBankAvailableFlag(2), 1);
+    expectBankMatches(2, true);
+    EXPECT_EQ(api->getBankAvailableFlag(3), 0) << "the edit buffers were never received";
+    EXPECT_NE(text(3, 4, 13, -1), QStringLiteral("Edit 5"));
+    // The stored templates are in: a later run only sends.
+    ASSERT_TRUE(run(true, true)) << sync->message().toStdString();
+    EXPECT_EQ(keyboard.stats().dumpsSent, 50);
+    EXPECT_EQ(api->getBankAvailableFlag(3), 0);
 }
 
 TEST_F(KeyboardSyncRun, OnLineEditsReachTheKeyboardAndItsActionsReachTheEditor)

@@ -1,0 +1,109 @@
+#pragma once
+// The synchronisation panel: the user picks the keyboard, starts the run
+// and watches it; the run itself (requests, completions, time-outs, what is
+// adopted or sent) is a KeyboardSync, which this panel only drives and
+// shows. While a run is under way the panel cannot be closed and the
+// application cannot quit; a failed run leaves retry, cancel, close and the
+// choice of another keyboard.
+//
+// The time-outs and the progress animation run on the clock the panel is
+// given; it must be the clock of the memory API's route provider, since the
+// run judges the keyboard's silence by the times the route notes.
+
+#include "editor/widgets/EditorOverlap.h"
+#include "shared/clock/Clock.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+
+#include <memory>
+
+class CText;
+class COnOffButton;
+class EditorWindowServices;
+class KeyboardSync;
+class QLabel;
+class RemoteMemAPI;
+namespace zeno {
+class ClockTimer;
+}
+
+class AutoSync : public EditorOverlap {
+    Q_OBJECT
+public:
+    // Where the keyboard pop-up opens, in the panel's coordinates.
+    static constexpr QPoint PopupMidiPortPosition{89, 167};
+    static constexpr int PopupMidiPortWidth = 265;
+    static constexpr int PopupMidiPortTextWidth = 229;
+    static constexpr int AnimationPeriodMs = 50;
+    static constexpr int AnimationStep = 7;
+
+    AutoSync(EditorWindowServices* window, bool sendEditorData, bool editBuffersOnly);
+    AutoSync(EditorWindowServices* window, bool sendEditorData, bool editBuffersOnly, zeno::Clock& clock);
+    ~AutoSync() override;
+
+    bool sendEditorData() const { return m_sendEditorData; }
+    bool editBuffersOnly() const { return m_editBuffersOnly; }
+    bool isErrorShown() const { return m_errorShown; }
+    bool isRunning() const;
+    int portIndex() const { return m_portIndex; }
+    QStringList portNames() const { return m_portNames; }
+    const KeyboardSync* sync() const { return m_sync.get(); }
+
+    // Takes entry `index` of the keyboard list as the pull-down does; nothing
+    // is opened until the run starts.
+    void choosePort(int index);
+
+    // Where the keyboard pop-up of the given size goes for the wanted global
+    // point on a screen whose usable area is `screen`: there when it fits,
+    // else left so that it starts 269 pixels before the screen's right edge
+    // and up so that it ends at the screen's bottom.
+    static QPoint popupMidiPortPlacement(const QPoint& wanted, const QSize& size, const QRect& screen);
+
+public slots:
+    void start();
+    // The keyboard's port became active while the panel is open: a keyboard
+    // that is switched on starts the run by itself, unless a failure waits
+    // for the user.
+    void activePort();
+    void popupMidiPort();
+    void emulateStartPressing();
+    void emulateClosePressing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildForm();
+    void runFinished(bool succeeded);
+    void syncSucceeded();
+    void bulkError();
+    void animate();
+    void setWaitCursor(bool wait);
+    void updatePortButtons();
+
+    EditorWindowServices* m_window;
+    RemoteMemAPI* m_api;
+    bool m_sendEditorData;
+    bool m_editBuffersOnly;
+    QStringList m_portNames;
+    int m_portIndex = 0;
+    bool m_errorShown = false;
+    bool m_waitCursor = false;
+    int m_frameCounter = 0;
+    std::unique_ptr<KeyboardSync> m_sync;
+    std::unique_ptr<zeno::ClockTimer> m_animationTimer;
+
+    COnOffButton* btnClose = nullptr;
+    CText* txtMidiPort = nullptr;
+    COnOffButton* btnStart = nullptr;
+    COnOffButton* btnRetry = nullptr;
+    COnOffButton* btnCancel = nullptr;
+    QLabel* lblAnimation = nullptr;
+    CText* txtMessage = nullptr;
+    QLabel* lblError = nullptr;
+    QLabel* txtError = nullptr;
+    COnOffButton* btnMidiPort = nullptr;
+};

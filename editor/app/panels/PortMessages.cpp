@@ -1,0 +1,97 @@
+#include "editor/app/panels/PortMessages.h"
+
+#include "editor/app/EditorText.h"
+#include "editor/app/EditorWindowServices.h"
+#include "editor/widgets/CText.h"
+#include "editor/widgets/COnOffButton.h"
+#include "editor/widgets/skin/Skin.h"
+#include "editor/widgets/skin/SkinTable.h"
+
+#include <QFont>
+#include <QLabel>
+
+namespace {
+
+constexpr QSize kPanelSize{442, 402};
+// The picture sits on the panel's plate; its own sign takes its left 62
+// pixels, the text goes beside it.
+constexpr QRect kPicture{71, 146, 300, 60};
+constexpr QRect kPictureText{71 + 62, 146 + 4, 300 - 70, 60 - 8};
+constexpr QRect kOK{190, 240, 62, 18};
+
+void buildMessageGround(EditorOverlap* panel, const char* picture)
+{
+    panel->setBackgroundPixmap(Skin::pixmap(QStringLiteral("panel.confirm")));
+    panel->setFixedSize(kPanelSize);
+    auto* sign = new QLabel(panel);
+    sign->setObjectName(QStringLiteral("lblPicture"));
+    sign->setPixmap(Skin::pixmap(QString::fromLatin1(picture)));
+    sign->setGeometry(kPicture);
+}
+
+CText* messageText(QWidget* panel, const QString& text)
+{
+    auto* label = new CText(text, panel);
+    label->setObjectName(QStringLiteral("txtMessage"));
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setGeometry(kPictureText);
+    setTextColour(label, skin::colors::text);
+    return label;
+}
+
+} // namespace
+
+void setTextColour(QWidget* widget, QRgb colour)
+{
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, QColor(colour));
+    widget->setPalette(palette);
+}
+
+COnOffButton* makePanelKey(QWidget* panel, const char* objectName, const char* skinName, const QRect& place)
+{
+    auto* key = new COnOffButton(panel);
+    key->setObjectName(QString::fromLatin1(objectName));
+    key->setCheckable(false);
+    key->setFocusPolicy(Qt::NoFocus);
+    key->setCombinedImage(Skin::pixmap(QString::fromLatin1(skinName)));
+    key->setHasDownImage(true);
+    key->setGeometry(place);
+    return key;
+}
+
+PortNotFound::PortNotFound(EditorWindowServices* window)
+    : EditorOverlap(window->overlayHost(), window->windowWidget())
+{
+    setObjectName(QStringLiteral("PortNotFound"));
+    buildMessageGround(this, "picture.caution");
+    messageText(this, QString::fromLatin1(Message));
+    btnOK = makePanelKey(this, "btnOK", "button.ok", kOK);
+    connect(btnOK, &QAbstractButton::clicked, this, &QWidget::close);
+    for (const char* key : {"Escape", "Return", "Enter"})
+        installShortcut(QString::fromLatin1(key), [this] { emulateOKPressing(); });
+    adjustFont(this);
+}
+
+void PortNotFound::emulateOKPressing()
+{
+    emulateButtonPressing(btnOK);
+}
+
+PortOpenError::PortOpenError(EditorWindowServices* window, const QString& portName)
+    : EditorOverlap(window->overlayHost(), window->windowWidget()), m_portName(portName)
+{
+    setObjectName(QStringLiteral("PortOpenError"));
+    buildMessageGround(this, "picture.portError");
+    txtMessage = messageText(this, QString());
+    btnOK = makePanelKey(this, "btnOK", "button.ok", kOK);
+    connect(btnOK, &QAbstractButton::clicked, this, &QWidget::close);
+    installShortcut(QStringLiteral("Escape"), [this] { close(); });
+    adjustFont(this);
+    // A long port name is shortened to the picture in the panel's own font;
+    // the whole name stays at hand as the tip.
+    txtMessage->setText(trimText(txtMessage, m_portName, kPictureText.width()));
+    txtMessage->setToolTip(m_portName);
+}
