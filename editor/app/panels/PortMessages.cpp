@@ -21,7 +21,7 @@ constexpr QRect kOK{190, 240, 62, 18};
 
 void buildMessageGround(EditorOverlap* panel, const char* picture)
 {
-    panel->setBackgroundPixmap(Skin::pixmap(QStringLiteral("panel.confirm")));
+    panel->setBackgroundPixmap(Skin::pixmap(QStringLiteral("panel.message")));
     panel->setFixedSize(kPanelSize);
     auto* sign = new QLabel(panel);
     sign->setObjectName(QStringLiteral("lblPicture"));

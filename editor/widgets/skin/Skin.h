@@ -43,6 +43,7 @@
 //   panel.about                442x402, 1      About panel
 //   panel.confirm              442x402, 1      confirmation panels
 //   panel.autoSync             442x402, 1      synchronisation panel
+//   panel.message              442x402, 1      port messages (not found, open error)
 //   panel.start                442x419, 1      start screen (plug-in scan)
 //   picture.resetStored        300x60, 1       question of Reset to Stored Data
 //   picture.restoreHW          300x60, 1       question of Reset to Original Data at Startup

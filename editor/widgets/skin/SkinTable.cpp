@@ -106,6 +106,7 @@ constexpr Entry table[] = {
     {"panel.about", {442, 402}, 1, 1, {T("ABOUT")}, panel, text, green, Kind::PanelBackground, panelPlate},
     {"panel.confirm", {442, 402}, 1, 1, {T("CONFIRM")}, panel, text, green, Kind::PanelBackground, panelPlate},
     {"panel.autoSync", {442, 402}, 1, 1, {T("SYNC")}, panel, text, green, Kind::PanelBackground, panelPlate},
+    {"panel.message", {442, 402}, 1, 1, {T("MESSAGE")}, panel, text, green, Kind::PanelBackground, panelPlate},
     {"panel.start", {442, 419}, 1, 1, {T("ZenoA/ZenoB")}, panel, text, green, Kind::PanelBackground, startPlate},
     {"picture.resetStored", {300, 60}, 1, 1, {T("Reset to Stored Data?")}, panelDeep, text, amber, Kind::Picture},
     {"picture.restoreHW", {300, 60}, 1, 1, {T("Reset to Original Data at Startup?")}, panelDeep, text, amber, Kind::Picture},
