@@ -82,7 +82,8 @@ void EditorTemplate::createNotifiers()
     // The knob panel's watchers follow the shown template with it.
     m_controlType = new CSimpleNotifier(QStringLiteral("controlType"), m_ui.frameControllerPanel);
     connect(m_controlType, &CSimpleNotifier::update, this, &EditorTemplate::updateLCDDisplay);
-    m_remoteNumber = new CSimpleNotifier(QStringLiteral("knobA1/remoteNumber"), m_ui.frameControllerSetting);
+    // Named without a knob, so that it follows the setting area's knob.
+    m_remoteNumber = new CSimpleNotifier(QStringLiteral("remoteNumber"), m_ui.frameControllerSetting);
     connect(m_remoteNumber, &CSimpleNotifier::update, this, &EditorTemplate::updateRemoteControlParameter);
     for (const char* knob : TemplateKnobNames) {
         for (const char* what : {"/remoteNumber", "/ccNumber", "/displayName"}) {
@@ -127,9 +128,14 @@ void EditorTemplate::connectControls()
     connect(m_ui.btnRemotePanel, &QAbstractButton::clicked, m_ui.btnRemote, &QAbstractButton::click);
     connect(m_ui.btnCCPanel, &QAbstractButton::clicked, m_ui.btnCC, &QAbstractButton::click);
 
-    // Any use of the CC half chooses CC for the template.
-    connect(m_ui.txtCCNumber, &QAbstractSlider::actionTriggered, this, &EditorTemplate::clickCC);
-    connect(m_ui.spinCCNumber, &QAbstractSlider::actionTriggered, this, &EditorTemplate::clickCC);
+    // Any use of the CC half chooses CC for the template. The number
+    // controls change their value from memory as well, so their use is
+    // taken from the user's own input: a press on a spin half, a press or
+    // the wheel on the slider.
+    connect(m_ui.spinCCNumber->upButton(), &QAbstractButton::pressed, this, &EditorTemplate::clickCC);
+    connect(m_ui.spinCCNumber->downButton(), &QAbstractButton::pressed, this, &EditorTemplate::clickCC);
+    m_ui.spinCCNumber->installEventFilter(this);
+    m_ui.txtCCNumber->installEventFilter(this);
     connect(m_ui.editDisplayName, &CLineEdit::accepted, this, &EditorTemplate::clickCC);
     connect(m_ui.btn0to127, &QAbstractButton::clicked, this, &EditorTemplate::clickCC);
     connect(m_ui.btnMinus64to63, &QAbstractButton::clicked, this, &EditorTemplate::clickCC);
@@ -273,7 +279,7 @@ void EditorTemplate::updateLCDDisplay()
     if (!m_api)
         return;
     const int templ = shownTemplate();
-    const int type = m_api->getParam(ParamAddress(0, templ, 14, 0)).getCurrentValue();
+    const int type = m_api->getParam(ParamAddress(0, templ, 14, -1)).getCurrentValue();
     const bool other = isOtherDAW();
     VSTiInfo* info = m_window ? m_window->vstiInfo() : nullptr;
     const QString instrument = currentInstrument();

@@ -20,6 +20,14 @@
 #include <functional>
 
 class CSimpleNotifier;
+class CText;
+class QAbstractButton;
+class QContextMenuEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QKeyEvent;
+class QMouseEvent;
 class EditorWindowServices;
 class QMimeData;
 class RemoteMemAPI;

@@ -113,6 +113,13 @@ void setTextColours(QWidget* widget, const QColor& enabled, const QColor& disabl
     widget->setPalette(palette);
 }
 
+// The knob setting area's values name no knob: they take the knob the area
+// is moved to (assignController), while a name such as "knobA1/ccNumber"
+// would keep knob A1 whatever knob is selected.
+constexpr char SelectedKnobCcNumber[] = "ccNumber";
+constexpr char SelectedKnobDisplayName[] = "displayName";
+constexpr char SelectedKnobDisplayFormat[] = "displayFormat";
+
 constexpr int KnobColumnX[4] = {1, 85, 169, 253};
 constexpr int KnobRowY[3] = {22, 71, 120};
 constexpr QSize KnobSize(71, 23);
@@ -218,25 +225,25 @@ void Ui_EditorTemplate::setupUi(CFrame* view)
     txtCCNumber = new CTextSlider(frameControllerSetting);
     txtCCNumber->setObjectName(QStringLiteral("txtCCNumber"));
     txtCCNumber->setGeometry(278, 40, 44, 15);
-    txtCCNumber->setNamedAddress(QStringLiteral("knobA1/ccNumber"));
+    txtCCNumber->setNamedAddress(QString::fromLatin1(SelectedKnobCcNumber));
     setTextColours(txtCCNumber, ink, ink);
     spinCCNumber = skinnedButton<CSpinButton>(frameControllerSetting, "spinCCNumber", "spin.ccNumber",
                                               {325, 38, 19, 18});
-    spinCCNumber->setNamedAddress(QStringLiteral("knobA1/ccNumber"));
+    spinCCNumber->setNamedAddress(QString::fromLatin1(SelectedKnobCcNumber));
     btnCCNumberAndDisplayName = skinnedButton<COnOffButton>(frameControllerSetting, "btnCCNumberAndDisplayName",
                                                             "button.popup.small", {413, 38, 19, 18});
     editDisplayName = lineEdit(frameControllerSetting, "editDisplayName", {277, 74, 123, 15});
-    editDisplayName->setNamedAddress(QStringLiteral("knobA1/displayName"));
+    editDisplayName->setNamedAddress(QString::fromLatin1(SelectedKnobDisplayName));
     editDisplayName->setMaxLength(15);
     editDisplayName->setValidatorRegExp(QStringLiteral("^[\\x{20}-\\x{7D}]*$"));
     frameDisplayFormat = frame(frameControllerSetting, "frameDisplayFormat", {325, 110, 107, 18});
     btn0to127 = skinnedButton<CRadioButton>(frameDisplayFormat, "btn0to127", "button.format0to127", {0, 0, 19, 18});
-    btn0to127->setNamedAddress(QStringLiteral("knobA1/displayFormat"));
+    btn0to127->setNamedAddress(QString::fromLatin1(SelectedKnobDisplayFormat));
     btn0to127->setOnValue(0);
     btn0to127->setChecked(true);
     btnMinus64to63 = skinnedButton<CRadioButton>(frameDisplayFormat, "btnMinus64to63", "button.formatMinus64to63",
                                                  {88, 0, 19, 18});
-    btnMinus64to63->setNamedAddress(QStringLiteral("knobA1/displayFormat"));
+    btnMinus64to63->setNamedAddress(QString::fromLatin1(SelectedKnobDisplayFormat));
     btnMinus64to63->setOnValue(1);
 
     // The halves stack under their tabs' click areas.

@@ -9,7 +9,9 @@
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/widgets/CFrame.h"
 #include "editor/widgets/CRadioButton.h"
+#include "editor/widgets/CSpinButton.h"
 #include "editor/widgets/CText.h"
+#include "editor/widgets/CTextSlider.h"
 #include "editor/widgets/FlashFrame.h"
 
 #include <QApplication>
@@ -123,8 +125,12 @@ bool EditorTemplate::eventFilter(QObject* watched, QEvent* event)
 {
     const int knob = isVisible() && watched->isWidgetType() ? getKnobNumberFromKnobButton(static_cast<QWidget*>(watched))
                                                             : -1;
-    if (knob < 0)
+    if (knob < 0) {
+        if ((watched == m_ui.txtCCNumber || watched == m_ui.spinCCNumber)
+            && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel))
+            clickCC();
         return CFrame::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
