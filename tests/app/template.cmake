@@ -5,4 +5,5 @@ zeno_gtest(NAME app_template_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TemplateStandInWindow.h
     ${CMAKE_CURRENT_LIST_DIR}/TemplateViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TemplatePopupTest.cpp
   LIBS zeno_editor Qt6::Test GTest::gtest)
