@@ -6,4 +6,5 @@ zeno_gtest(NAME app_template_tests
     ${CMAKE_CURRENT_LIST_DIR}/TemplateStandInWindow.h
     ${CMAKE_CURRENT_LIST_DIR}/TemplateViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TemplatePopupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TemplateKnobTest.cpp
   LIBS zeno_editor Qt6::Test GTest::gtest)
