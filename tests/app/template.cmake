@@ -8,4 +8,5 @@ zeno_gtest(NAME app_template_tests
     ${CMAKE_CURRENT_LIST_DIR}/TemplatePopupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TemplateKnobTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TemplateSaveTest.cpp
-  LIBS zeno_editor Qt6::Test GTest::gtest)
+    ${CMAKE_CURRENT_LIST_DIR}/TemplateOnLineTest.cpp
+  LIBS zeno_editor Qt6::Test GTest::gtest zeno_keyboard_sim)
