@@ -135,7 +135,6 @@ void Ui_EditorTemplate::setupUi(CFrame* view)
     view->setBackgroundPixmap(Skin::pixmap(QStringLiteral("view.template.background")));
     view->setFont(skinFont(FontEBM8, 8));
 
-    const QColor ink(24, 15, 2);
     const QColor lit(220, 220, 220);
 
     // Header line.
@@ -150,7 +149,7 @@ void Ui_EditorTemplate::setupUi(CFrame* view)
     // Template line.
     txtTemplateNumber = text(view, "txtTemplateNumber", {9, 27, 106, 14}, Qt::AlignLeft | Qt::AlignVCenter);
     txtTemplateNumber->setFont(skinFont(FontEBM10, 10));
-    setTextColours(txtTemplateNumber, ink, ink);
+    setTextColours(txtTemplateNumber, lit, lit);
     editTemplateName = lineEdit(view, "editTemplateName", {118, 27, 135, 14});
     editTemplateName->setFont(skinFont(FontEBM10, 10));
     editTemplateName->setNamedAddress(QStringLiteral("templateName"));
@@ -226,7 +225,7 @@ void Ui_EditorTemplate::setupUi(CFrame* view)
     txtCCNumber->setObjectName(QStringLiteral("txtCCNumber"));
     txtCCNumber->setGeometry(278, 40, 44, 15);
     txtCCNumber->setNamedAddress(QString::fromLatin1(SelectedKnobCcNumber));
-    setTextColours(txtCCNumber, ink, ink);
+    setTextColours(txtCCNumber, lit, lit);
     spinCCNumber = skinnedButton<CSpinButton>(frameControllerSetting, "spinCCNumber", "spin.ccNumber",
                                               {325, 38, 19, 18});
     spinCCNumber->setNamedAddress(QString::fromLatin1(SelectedKnobCcNumber));
