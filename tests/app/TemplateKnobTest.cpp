@@ -12,7 +12,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
+#include <QContextMenuEvent>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -188,6 +191,28 @@ TEST_F(TemplateKnobs, DropsThatAreRefused)
     EXPECT_FALSE(move.isAccepted());
     EXPECT_EQ(knob(5), b2);
     EXPECT_TRUE(flashes().isEmpty());
+}
+
+TEST_F(TemplateKnobs, ContextMenuSelectsTheKnobAndOffersCopyAndPaste)
+{
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "no menu open";
+            return;
+        }
+        for (QAction* action : menu->actions())
+            seen << action->text() + QLatin1Char('|') + action->shortcut().toString() + QLatin1Char('|')
+                    + (action->isEnabled() ? "on" : "off");
+        menu->close();
+    });
+    QWidget* c3 = view->form().btnKnob[10];
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), c3->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(c3, &event);
+    EXPECT_TRUE(event.isAccepted());
+    EXPECT_EQ(view->currentKnob(), 10);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("&Copy|Ctrl+C|on"), QStringLiteral("&Paste|Ctrl+V|off")}));
 }
 
 TEST_F(TemplateKnobs, KnobNumbersAndNames)

@@ -96,6 +96,7 @@ TEST_F(TemplatePopups, TemplateListNamesEveryTemplateAndSwitches)
     EXPECT_EQ(seen.size, QSize(140, 552));
     EXPECT_EQ(api().getParam(ParamAddress(0, 52, -1, -1)).getCurrentValue(), 11);
     EXPECT_EQ(view->form().txtTemplateNumber->text(), QStringLiteral("Template No:12"));
+    EXPECT_FALSE(view->form().btnTemplate->isChecked()) << "an opener does not stay on";
 }
 
 TEST_F(TemplatePopups, CCListWritesNumberNameAndControlType)

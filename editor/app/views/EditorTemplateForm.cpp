@@ -70,6 +70,15 @@ Button* skinnedButton(QWidget* parent, const char* objectName, const char* skinN
     return button;
 }
 
+// Store, Library and the pop-up openers are commands: they light while
+// held and do not stay on.
+COnOffButton* commandButton(QWidget* parent, const char* objectName, const char* skinName, const QRect& place)
+{
+    auto* button = skinnedButton<COnOffButton>(parent, objectName, skinName, place);
+    button->setCheckable(false);
+    return button;
+}
+
 CText* text(QWidget* parent, const char* objectName, const QRect& place, Qt::Alignment alignment)
 {
     auto* label = new CText(parent);
@@ -143,8 +152,8 @@ void Ui_EditorTemplate::setupUi(CFrame* view)
     lblBankEditFlag = picture(view, "lblBankEditFlag", "mark.bankEdit", {312, 4, 9, 9});
     lblFileEditFlag = picture(view, "lblFileEditFlag", "mark.fileEdit", {325, 4, 9, 9});
     lblStoreFlash = picture(view, "lblStoreFlash", "glow.store", {338, 1, 48, 16});
-    btnStore = skinnedButton<COnOffButton>(view, "btnStore", "button.store", {339, 2, 46, 14});
-    btnLibrary = skinnedButton<COnOffButton>(view, "btnLibrary", "button.library", {390, 2, 46, 14});
+    btnStore = commandButton(view, "btnStore", "button.store", {339, 2, 46, 14});
+    btnLibrary = commandButton(view, "btnLibrary", "button.library", {390, 2, 46, 14});
 
     // Template line.
     txtTemplateNumber = text(view, "txtTemplateNumber", {9, 27, 106, 14}, Qt::AlignLeft | Qt::AlignVCenter);
@@ -158,12 +167,12 @@ void Ui_EditorTemplate::setupUi(CFrame* view)
     btnTemplateNumber = skinnedButton<CSpinButton>(view, "btnTemplateNumber", "spin.templateNumber",
                                                    {258, 24, 19, 19});
     btnTemplateNumber->setNamedAddress(QStringLiteral("currentTemplateNumber"));
-    btnTemplate = skinnedButton<COnOffButton>(view, "btnTemplate", "button.popup", {278, 24, 19, 19});
+    btnTemplate = commandButton(view, "btnTemplate", "button.popup", {278, 24, 19, 19});
     editVSTiName = lineEdit(view, "editVSTiName", {340, 27, 73, 14});
     editVSTiName->setNamedAddress(QStringLiteral("vstiName"));
     editVSTiName->setMaxLength(12);
     editVSTiName->setValidatorRegExp(QStringLiteral("^[\\x{21}-\\x{7D}]*$"));
-    btnVSTiName = skinnedButton<COnOffButton>(view, "btnVSTiName", "button.popup", {417, 24, 19, 19});
+    btnVSTiName = commandButton(view, "btnVSTiName", "button.popup", {417, 24, 19, 19});
 
     // Knob panel.
     frameControllerPanel = frame(view, "frameControllerPanel", {0, 54, 442, 207});
@@ -214,7 +223,7 @@ void Ui_EditorTemplate::setupUi(CFrame* view)
     txtRemoteControlParameter = lineEdit(frameControllerSetting, "txtRemoteControlParameter", {54, 40, 146, 15});
     txtRemoteControlParameter->setReadOnly(true);
     txtRemoteControlParameter->setContextMenuPolicy(Qt::NoContextMenu);
-    btnRemoteControlParameter = skinnedButton<COnOffButton>(frameControllerSetting, "btnRemoteControlParameter",
+    btnRemoteControlParameter = commandButton(frameControllerSetting, "btnRemoteControlParameter",
                                                             "button.popup.small", {202, 38, 19, 18});
     lblCC = picture(frameControllerSetting, "lblCC", "tab.cc", {230, 22, 38, 106});
     btnCCPanel = new TransparentButton(frameControllerSetting);
@@ -229,7 +238,7 @@ void Ui_EditorTemplate::setupUi(CFrame* view)
     spinCCNumber = skinnedButton<CSpinButton>(frameControllerSetting, "spinCCNumber", "spin.ccNumber",
                                               {325, 38, 19, 18});
     spinCCNumber->setNamedAddress(QString::fromLatin1(SelectedKnobCcNumber));
-    btnCCNumberAndDisplayName = skinnedButton<COnOffButton>(frameControllerSetting, "btnCCNumberAndDisplayName",
+    btnCCNumberAndDisplayName = commandButton(frameControllerSetting, "btnCCNumberAndDisplayName",
                                                             "button.popup.small", {413, 38, 19, 18});
     editDisplayName = lineEdit(frameControllerSetting, "editDisplayName", {277, 74, 123, 15});
     editDisplayName->setNamedAddress(QString::fromLatin1(SelectedKnobDisplayName));
