@@ -234,6 +234,30 @@ TEST_F(TemplatePopups, KnobKeysAndDoubleClickOpenTheRightChooser)
 
     const ListSeen seen = chooseInList([&] { QTest::mouseDClick(knob, Qt::LeftButton); }, -1);
     EXPECT_EQ(seen.texts.size(), 128);
+
+    // Control type 0: Return opens the parameter tree, unless a panel is open.
+    api().setParam(ParamAddress(0, 0, 14, -1), 0L);
+    window.locks = 1;
+    opened = false;
+    QTimer::singleShot(0, [&] {
+        opened = QApplication::activePopupWidget() != nullptr;
+        if (opened)
+            QApplication::activePopupWidget()->close();
+    });
+    QTest::keyClick(knob, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened) << "a panel is open";
+
+    window.locks = 0;
+    bool tree = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<CPopupTree*>(QApplication::activePopupWidget());
+        tree = popup != nullptr;
+        if (popup)
+            QTest::keyClick(popup->treeWidget(), Qt::Key_Escape);
+    });
+    QTest::keyClick(knob, Qt::Key_Return);
+    EXPECT_TRUE(tree);
 }
 
 } // namespace

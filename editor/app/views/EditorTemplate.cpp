@@ -93,10 +93,8 @@ void EditorTemplate::createNotifiers()
         }
     }
 
-    if (m_window && m_window->memFactory()) {
-        createMemProxyController(m_window->memFactory(), m_templateName);
-        assignBank(m_templateName, 0);
-    }
+    // Bound with the rest of the view by the window, always in bank 0.
+    assignBank(m_templateName, 0);
 }
 
 void EditorTemplate::connectControls()
