@@ -28,7 +28,7 @@ QString VSTiInfo::getVSTiExtensionNameFromVSTiName(const QString&) const
     return {};
 }
 
-QStringList VSTiInfo::getParameterName(const QString&, int) const
+QStringList VSTiInfo::getParameterName(const QString&, const QString&) const
 {
     return {};
 }

@@ -17,7 +17,8 @@ class VSTiInfo : public QObject {
     Q_OBJECT
 public:
     struct Parameter {
-        int remoteTagID = 0;
+        // Nine characters: the kind digit and eight hexadecimal digits.
+        QString remoteTagID;
         // Groups first, the parameter's own name last.
         QStringList namePath;
     };
@@ -32,7 +33,7 @@ public:
     virtual QString getVSTiNameFromVSTiExtensionName(const QString& shortName) const;
     virtual QString getVSTiExtensionNameFromVSTiName(const QString& instrument) const;
     // The parameter's name path, empty when the instrument or id is unknown.
-    virtual QStringList getParameterName(const QString& instrument, int remoteTagID) const;
+    virtual QStringList getParameterName(const QString& instrument, const QString& remoteTagID) const;
     virtual QList<Parameter> getTrackControlParameterList() const;
     virtual QList<Parameter> getVSTiParameterList(const QString& instrument) const;
 
