@@ -118,6 +118,11 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
 EditorMainWindow::~EditorMainWindow()
 {
     saveWindowState();
+    // Panels closing now must not resize or update a window half gone.
+    disconnect(m_host, nullptr, this, nullptr);
+    disconnect(m_api, nullptr, this, nullptr);
+    for (CSimpleNotifier* n : {m_notifyOnline, m_notifyBankEdit, m_notifyLibraryEdit, m_notifyFileEdit, m_notifyFileName})
+        disconnect(n, nullptr, this, nullptr);
     // Panels and views are children; they go before the factory they were
     // bound with.
     const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);

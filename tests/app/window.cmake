@@ -1,0 +1,5 @@
+zeno_gtest(NAME app_window_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/WindowStandIns.h
+    ${CMAKE_CURRENT_LIST_DIR}/WindowStartupTest.cpp
+  LIBS zeno_editor Qt6::Test zeno_keyboard_sim)
