@@ -70,7 +70,7 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
     buildWidgets();
     buildMenus();
     adjustFont(this);
-    installTabCanceller(this);
+    installTabCanceller();
     const QPixmap arrow = Skin::pixmap(QStringLiteral("cursor.arrow"));
     if (!arrow.isNull())
         setCursor(QCursor(arrow, 1, 1));
@@ -117,6 +117,7 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
 
 EditorMainWindow::~EditorMainWindow()
 {
+    qApp->removeEventFilter(this);
     saveWindowState();
     // Panels closing now must not resize or update a window half gone.
     disconnect(m_host, nullptr, this, nullptr);
@@ -262,25 +263,17 @@ void EditorMainWindow::loadPresetBank()
         critical(QString::fromLatin1(EditorName), QStringLiteral("Bank Preset : ") + error);
 }
 
-void EditorMainWindow::installTabCanceller(QObject* root)
+void EditorMainWindow::installTabCanceller()
 {
-    root->installEventFilter(this);
-    for (QObject* child : root->children())
-        if (child->isWidgetType())
-            installTabCanceller(child);
-}
-
-void EditorMainWindow::childEvent(QChildEvent* event)
-{
-    // Panels and widgets added later are covered too.
-    if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType())
-        installTabCanceller(event->child());
-    QWidget::childEvent(event);
+    // Watched at the application, so that the views' and panels' widgets
+    // made later are covered as well as those there now.
+    qApp->installEventFilter(this);
 }
 
 bool EditorMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
             return true;

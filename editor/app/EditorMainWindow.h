@@ -144,7 +144,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
-    void childEvent(QChildEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -156,7 +155,7 @@ private:
     void restoreWindowState();
     void chooseStartupHost();
     void chooseStartupPort();
-    void installTabCanceller(QObject* root);
+    void installTabCanceller();
 
     // Panels and ports (EditorMainWindowPanels.cpp).
     bool openRouteFor(int index);

@@ -104,6 +104,8 @@ public:
         ZenoMIDI::selectBackend(ZenoMIDI::Backend::Virtual);
         VirtualMIDIService::instance().unplugAll();
         EditorSettings().store().clear();
+        // No keyboard and no port-not-found panel unless a test asks for one.
+        EditorSettings().setPortName(QStringLiteral("Not Assigned"));
         api = std::make_unique<RemoteMemAPI>();
         auto owned = std::make_unique<FlakyRouteProvider>(&clock);
         routes = owned.get();
@@ -149,6 +151,7 @@ public:
         s.messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                               QMessageBox::StandardButtons) {
             messages.push_back({icon, title, text});
+            onTopDuringBox = window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             return QMessageBox::Ok;
         };
         s.openFileName = [this](QWidget*, const QString& title, const QString&, const QString&) {
@@ -210,6 +213,7 @@ public:
     QString dialogAnswer;
     std::vector<QUrl> openedUrls;
     bool urlOpens = true;
+    bool onTopDuringBox = false;
     QString presetBankPath;
     QString manualLanguage;
     QTemporaryDir folder;

@@ -28,6 +28,8 @@ TEST_P(WindowPortChoice, TakesTheKeyboardThePortRulesGive)
         rig.plugKeyboard(QStringLiteral("Velmor Zeno Series %1").arg(QChar(u'A' + k)));
     if (c.storedName)
         EditorSettings().setPortName(QString::fromUtf8(c.storedName));
+    else
+        EditorSettings().store().remove(QStringLiteral("PortName"));
 
     EditorMainWindow& w = rig.start(true);
     WindowRig::settle();
@@ -65,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowStart, ARouteThatFailsToOpenShowsThePortOpenErrorWithTheName)
 {
     WindowRig rig;
+    EditorSettings().setPortName(QStringLiteral("Velmor Zeno Series A"));
     rig.plugKeyboard(QStringLiteral("Velmor Zeno Series A"));
     rig.routes->failOpen = true;
     EditorMainWindow& w = rig.start(true);
@@ -78,6 +81,7 @@ TEST(WindowStart, ARouteThatFailsToOpenShowsThePortOpenErrorWithTheName)
 TEST(WindowStart, AFileOnTheCommandLineMeansNoFirstSynchronisation)
 {
     WindowRig rig;
+    EditorSettings().setPortName(QStringLiteral("Velmor Zeno Series A"));
     rig.plugKeyboard(QStringLiteral("Velmor Zeno Series A"));
     const QString file = rig.bankFile(QStringLiteral("given.X5R"));
     EditorMainWindow& w = rig.start(false);
@@ -92,6 +96,7 @@ TEST(WindowStart, AFileOnTheCommandLineMeansNoFirstSynchronisation)
 TEST(WindowStart, AMissingCommandLineFileIsReportedAndTheStartSynchronisesAsWithoutOne)
 {
     WindowRig rig;
+    EditorSettings().setPortName(QStringLiteral("Velmor Zeno Series A"));
     rig.plugKeyboard(QStringLiteral("Velmor Zeno Series A"));
     EditorMainWindow& w = rig.start(false);
     w.applicationFileOpen(rig.files.filePath(QStringLiteral("not-there.X5R")));
