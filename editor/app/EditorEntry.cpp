@@ -24,16 +24,21 @@ void CApplication::setMainWindow(EditorMainWindow* window)
     m_window = window;
 }
 
+void bringWindowWithFile(EditorMainWindow* window, const QString& path)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->activateWindow();
+    window->raise();
+    if (!path.isEmpty())
+        window->applicationFileOpen(path);
+}
+
 bool CApplication::openFile(const QString& path)
 {
     if (!m_window)
         return false;
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->activateWindow();
-    m_window->raise();
-    if (!path.isEmpty())
-        m_window->applicationFileOpen(path);
+    bringWindowWithFile(m_window, path);
     return true;
 }
 

@@ -33,6 +33,10 @@ private:
     QPointer<EditorMainWindow> m_window;
 };
 
+// Brings the window back if minimised, activates it and gives it the file
+// (empty: only shows it).
+void bringWindowWithFile(EditorMainWindow* window, const QString& path);
+
 struct EditorCommandLine {
     QString file;      // the bank file to open, empty when none
     QString snapshot;  // --snapshot FILE
