@@ -127,20 +127,46 @@ bool InstanceChannel::listen()
 namespace {
 
 // Writes the window as a picture once it is painted and the start-up has
-// settled, then ends the event loop with the outcome.
-void scheduleSnapshot(EditorMainWindow* window, const QString& path)
-{
-    auto* poll = new QTimer(window);
-    poll->setInterval(50);
-    QObject::connect(poll, &QTimer::timeout, window, [window, poll, path] {
-        if (!window->isVisible() || !window->hasSettled())
+// settled, then ends the event loop with the outcome. Looked at right after
+// each paint (a quiet start is done then) and every few milliseconds while a
+// synchronisation runs.
+class SnapshotWriter : public QObject {
+public:
+    SnapshotWriter(EditorMainWindow* window, QString path) : QObject(window), m_window(window), m_path(std::move(path))
+    {
+        window->installEventFilter(this);
+        m_poll.setInterval(20);
+        connect(&m_poll, &QTimer::timeout, this, &SnapshotWriter::check);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, this, &SnapshotWriter::check);
+            m_poll.start();
+        }
+        return false;
+    }
+
+private:
+    void check()
+    {
+        if (m_done || !m_window->hasSettled())
             return;
-        poll->stop();
-        const bool written = window->grab().save(path, "PNG");
+        m_done = true;
+        m_poll.stop();
+        const bool written = m_window->grab().save(m_path, "PNG");
         QCoreApplication::exit(written ? 0 : 1);
-    });
-    poll->start();
-}
+    }
+
+    EditorMainWindow* m_window;
+    QString m_path;
+    QTimer m_poll;
+    bool m_painted = false;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -183,7 +209,7 @@ int runEditor(int argc, char** argv)
     app.setMainWindow(window.get());
     app.setQuitOnLastWindowClosed(true);
     if (!line.snapshot.isEmpty())
-        scheduleSnapshot(window.get(), line.snapshot);
+        new SnapshotWriter(window.get(), line.snapshot);
 
     const int result = app.exec();
     app.setMainWindow(nullptr);

@@ -23,7 +23,7 @@ About::About(EditorWindowServices* window)
         m_lines.append(PanelKit::text(this, line, QRect(21, y, 400, 16)));
         y += 22;
     }
-    m_close = PanelKit::key(this, "button.closePanel", PanelKit::kPanelWidth - 13 - 8, 8);
+    m_close = PanelKit::key(this, "button.closePanel", PanelKit::kCloseKeyX, PanelKit::kCloseKeyY);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     installShortcut(QStringLiteral("Escape"), [this] { emulateButtonPressing(m_close); });
     adjustFont(this);

@@ -30,7 +30,7 @@ YesNoPanel::YesNoPanel(EditorWindowServices* window, const QString& question, bo
     x += 62 + gap;
     if (withCancel)
         m_cancel = PanelKit::key(this, "button.cancel", x, kKeyRow);
-    m_close = PanelKit::key(this, "button.closePanel", PanelKit::kPanelWidth - 13 - 8, 8);
+    m_close = PanelKit::key(this, "button.closePanel", PanelKit::kCloseKeyX, PanelKit::kCloseKeyY);
     connect(m_yes, &QPushButton::clicked, this, [this] { yes(); });
     connect(m_no, &QPushButton::clicked, this, [this] { no(); });
     if (m_cancel)

@@ -5,6 +5,8 @@
 #include "editor/widgets/CText.h"
 #include "editor/widgets/skin/Skin.h"
 
+#include <QPalette>
+
 namespace PanelKit {
 
 COnOffButton* key(QWidget* parent, const char* picture, int x, int y)
@@ -25,6 +27,10 @@ CText* text(QWidget* parent, const QString& line, const QRect& where, bool centr
     font.setPointSize(8);
     font.setStyleStrategy(QFont::NoAntialias);
     label->setFont(font);
+    // Light on the panels' dark plate.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    label->setPalette(palette);
     label->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     label->setGeometry(where);
     return label;

@@ -12,6 +12,9 @@ class QWidget;
 namespace PanelKit {
 inline constexpr int kPanelWidth = 442;
 inline constexpr int kPanelHeight = 402;
+// The close key at the top right of the panel's plate.
+inline constexpr int kCloseKeyX = 392;
+inline constexpr int kCloseKeyY = 116;
 
 // A key drawn from a skin strip, placed with its top-left at `at`.
 COnOffButton* key(QWidget* parent, const char* picture, int x, int y);
