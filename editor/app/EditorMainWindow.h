@@ -13,7 +13,7 @@
 #include "editor/app/EditorParts.h"
 #include "editor/app/EditorSettings.h"
 #include "editor/app/EditorWindowServices.h"
-#include "editor/app/EditorWindowSeams.h"
+#include "editor/app/EditorMainWindowSeams.h"
 #include "editor/midi/KeyboardPortSets.h"
 
 #include <QPixmap>

@@ -4,7 +4,7 @@
 
 #include "editor/app/EditorConstants.h"
 #include "editor/app/EditorFolders.h"
-#include "editor/app/EditorWindowRules.h"
+#include "editor/app/EditorMainWindowRules.h"
 #include "editor/file/EditorFile.h"
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/widgets/COnOffButton.h"
@@ -140,8 +140,9 @@ bool EditorMainWindow::selectFileOpen()
     if (path.isEmpty())
         return false;
     if (!answered) {
+        // May ask first or wait for the keyboard: true only when it is open now.
         fileOpen(path);
-        return false;
+        return !path.isEmpty() && m_notifyFileName->getMemAPIString() == path && fileEditFlag() != 1;
     }
     const bool opened = openFile(path);
     if (opened)

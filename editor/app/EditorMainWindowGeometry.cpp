@@ -2,7 +2,7 @@
 // the frameless window by hand, its two sizes and staying on top.
 #include "editor/app/EditorMainWindow.h"
 
-#include "editor/app/EditorWindowRules.h"
+#include "editor/app/EditorMainWindowRules.h"
 #include "editor/widgets/COnOffButton.h"
 
 #include <QDragEnterEvent>

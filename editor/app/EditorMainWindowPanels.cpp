@@ -3,7 +3,7 @@
 #include "editor/app/EditorMainWindow.h"
 
 #include "editor/app/EditorConstants.h"
-#include "editor/app/EditorWindowRules.h"
+#include "editor/app/EditorMainWindowRules.h"
 #include "editor/app/panels/Confirmations.h"
 #include "editor/app/panels/About.h"
 #include "editor/app/panels/Setup.h"

@@ -5,9 +5,9 @@ target_sources(zeno_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowPanels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowGeometry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/EditorWindowSeams.h
-  ${CMAKE_CURRENT_LIST_DIR}/EditorWindowRules.h
-  ${CMAKE_CURRENT_LIST_DIR}/EditorWindowRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowSeams.h
+  ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowRules.h
+  ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorEntry.h
   ${CMAKE_CURRENT_LIST_DIR}/EditorEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorParts.cpp)

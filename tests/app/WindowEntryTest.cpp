@@ -117,6 +117,18 @@ TEST_F(EditorProcess, SnapshotWritesThePictureOfTheWindowAndPrintsNothing)
     EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(470, 465));
 }
 
+TEST_F(EditorProcess, AMissingFileOnTheCommandLineStillGivesThePictureAndPrintsNothing)
+{
+    const QString picture = home.filePath(QStringLiteral("window.png"));
+    QProcess editor;
+    start(editor, {QStringLiteral("--snapshot"), picture, home.filePath(QStringLiteral("not-there.X5R"))});
+    ASSERT_TRUE(editor.waitForFinished(60000));
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_TRUE(editor.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(editor.readAllStandardError().isEmpty());
+    EXPECT_FALSE(QImage(picture).isNull());
+}
+
 TEST_F(EditorProcess, ASecondStartLeavesTheRunningEditorAloneAndEndsAtOnce)
 {
     QProcess first;

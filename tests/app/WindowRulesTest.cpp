@@ -1,6 +1,6 @@
 // The window's rules that need no window: enabled commands, restoring and
 // dropping the window on the screens.
-#include "editor/app/EditorWindowRules.h"
+#include "editor/app/EditorMainWindowRules.h"
 
 #include <gtest/gtest.h>
 

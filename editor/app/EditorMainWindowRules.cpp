@@ -1,4 +1,4 @@
-#include "editor/app/EditorWindowRules.h"
+#include "editor/app/EditorMainWindowRules.h"
 
 #include <algorithm>
 
