@@ -1,0 +1,219 @@
+#include "editor/app/EditorEntry.h"
+
+#include "editor/app/EditorMainWindow.h"
+#include "editor/memory/RemoteMemAPI.h"
+#include "editor/protocol/ComuRouteProvider.h"
+#include "editor/widgets/RemoteEditorStyle.h"
+#include "editor/widgets/skin/Skin.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <unistd.h>
+
+void doNotOutputMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+CApplication::CApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void CApplication::setMainWindow(EditorMainWindow* window)
+{
+    m_window = window;
+}
+
+void bringWindowWithFile(EditorMainWindow* window, const QString& path)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->activateWindow();
+    window->raise();
+    if (!path.isEmpty())
+        window->applicationFileOpen(path);
+}
+
+bool CApplication::openFile(const QString& path)
+{
+    if (!m_window)
+        return false;
+    bringWindowWithFile(m_window, path);
+    return true;
+}
+
+bool CApplication::event(QEvent* event)
+{
+    if (event->type() == QEvent::FileOpen && m_window) {
+        openFile(static_cast<QFileOpenEvent*>(event)->file());
+        return true;
+    }
+    return QApplication::event(event);
+}
+
+EditorCommandLine parseEditorCommandLine(const QStringList& arguments)
+{
+    EditorCommandLine line;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--snapshot") && i + 1 < arguments.size())
+            line.snapshot = arguments.at(++i);
+        else if (line.file.isEmpty())
+            line.file = a;
+    }
+    line.noFileGiven = line.file.isEmpty();
+    return line;
+}
+
+// ---- One editor per user ------------------------------------------------------
+
+QString InstanceChannel::serverName()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(QStringLiteral("ZenoRemoteEditor.socket"));
+    return QStringLiteral("ZenoRemoteEditor-%1").arg(::getuid());
+}
+
+InstanceChannel::InstanceChannel(QString name, QObject* parent) : QObject(parent), m_name(std::move(name)) {}
+
+InstanceChannel::~InstanceChannel()
+{
+    if (m_server)
+        m_server->close();
+}
+
+bool InstanceChannel::handOver(const QString& file, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    const QString path = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    socket.write(path.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    // The running editor answers once it has the path.
+    return socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
+}
+
+bool InstanceChannel::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Nobody answered on the name: what is left there is a crashed
+    // editor's.
+    QLocalServer::removeServer(m_name);
+    if (!m_server->listen(m_name))
+        return false;
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine())
+                    return;
+                const QString path = QString::fromUtf8(socket->readLine()).chopped(1);
+                socket->write("ok\n");
+                socket->flush();
+                emit fileArrived(path);
+            });
+        }
+    });
+    return true;
+}
+
+// ---- The program -----------------------------------------------------------------
+
+namespace {
+
+// Writes the window as a picture once it is painted and the start-up has
+// settled, then ends the event loop with the outcome. Looked at right after
+// each paint (a quiet start is done then) and every few milliseconds while a
+// synchronisation runs.
+class SnapshotWriter : public QObject {
+public:
+    SnapshotWriter(EditorMainWindow* window, QString path) : QObject(window), m_window(window), m_path(std::move(path))
+    {
+        window->installEventFilter(this);
+        m_poll.setInterval(20);
+        connect(&m_poll, &QTimer::timeout, this, &SnapshotWriter::check);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, this, &SnapshotWriter::check);
+            m_poll.start();
+        }
+        return false;
+    }
+
+private:
+    void check()
+    {
+        if (m_done || !m_window->hasSettled())
+            return;
+        m_done = true;
+        m_poll.stop();
+        const bool written = m_window->grab().save(m_path, "PNG");
+        QCoreApplication::exit(written ? 0 : 1);
+    }
+
+    EditorMainWindow* m_window;
+    QString m_path;
+    QTimer m_poll;
+    bool m_painted = false;
+    bool m_done = false;
+};
+
+} // namespace
+
+int runEditor(int argc, char** argv)
+{
+    qInstallMessageHandler(doNotOutputMessage);
+    CApplication app(argc, argv);
+    const EditorCommandLine line = parseEditorCommandLine(app.arguments());
+
+    // A second editor never opens the keyboard's ports: it hands its file
+    // to the running one.
+    InstanceChannel channel;
+    if (channel.handOver(line.file))
+        return line.snapshot.isEmpty() ? 0 : 1;
+    channel.listen();
+
+    auto api = std::make_unique<RemoteMemAPI>();
+    api->setRouteProvider(std::make_unique<ComuRouteProvider>());
+    Skin::installFonts();
+    QApplication::setStyle(new RemoteEditorStyle);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+
+    EditorWindowSeams seams;
+    if (!line.snapshot.isEmpty()) {
+        // A picture run must not wait for anybody to answer a message.
+        seams.messageBox = [](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                              QMessageBox::StandardButtons buttons) {
+            auto* box = new QMessageBox(icon, title, text, buttons, parent);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
+            return QMessageBox::Ok;
+        };
+    }
+    auto window = std::make_unique<EditorMainWindow>(api.get(), line.noFileGiven, defaultEditorParts(), seams);
+    QObject::connect(&channel, &InstanceChannel::fileArrived, &app, [&app](const QString& path) { app.openFile(path); });
+    if (!line.file.isEmpty())
+        window->applicationFileOpen(line.file);
+    window->show();
+    window->updateWindowStaysOnTop();
+    app.setMainWindow(window.get());
+    app.setQuitOnLastWindowClosed(true);
+    if (!line.snapshot.isEmpty())
+        new SnapshotWriter(window.get(), line.snapshot);
+
+    const int result = app.exec();
+    app.setMainWindow(nullptr);
+    window.reset();
+    api.reset();
+    return result == 0 ? 0 : 1;
+}

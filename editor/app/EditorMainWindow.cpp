@@ -1,0 +1,312 @@
+#include "editor/app/EditorMainWindow.h"
+
+#include "editor/app/EditorConstants.h"
+#include "editor/app/EditorFolders.h"
+#include "editor/app/EditorText.h"
+#include "editor/file/EditorFile.h"
+#include "editor/memory/MemBinding.h"
+#include "editor/memory/MemControllerFactory.h"
+#include "editor/memory/RemoteMemAPI.h"
+#include "editor/vstidb/VSTiInfo.h"
+#include "editor/widgets/COnOffButton.h"
+#include "editor/widgets/CSimpleNotifier.h"
+#include "editor/widgets/OverlayHost.h"
+#include "editor/widgets/skin/Skin.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+
+namespace {
+
+constexpr QSize kLargeSize{470, 465};
+constexpr QPoint kMenuPos{79, 6};
+constexpr QSize kMenuSize{97, 15};
+constexpr QPoint kLampPos{62, 9};
+
+COnOffButton* titleKey(QWidget* parent, const char* picture, QPoint at)
+{
+    auto* key = new COnOffButton(parent);
+    key->setCombinedImage(Skin::pixmap(QString::fromLatin1(picture)));
+    key->setHasDownImage(true);
+    key->setFocusPolicy(Qt::NoFocus);
+    key->setGeometry(QRect(at, Skin::cellSize(QString::fromLatin1(picture))));
+    return key;
+}
+
+} // namespace
+
+EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorParts parts, QWidget* parent)
+    : EditorMainWindow(api, noFileGiven, std::move(parts), EditorWindowSeams{}, parent)
+{
+}
+
+EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorParts parts, EditorWindowSeams seams,
+                                   QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_api(api),
+      m_noFileGiven(noFileGiven),
+      m_parts(std::move(parts)),
+      m_seams(completeSeams(std::move(seams)))
+{
+    // 1. Factory, settings, folders, plug-in database.
+    m_factory = std::make_unique<MemControllerFactory>(m_api);
+    m_info = std::make_unique<VSTiInfo>(getExecuteDirectory(), getInitialDirectory(), getAppDataDirectory());
+    setWindowTitle(QString::fromLatin1(EditorName));
+    setAttribute(Qt::WA_QuitOnClose);
+
+    // 2.-4. Widgets, menus, views, connections.
+    QFont font(QString::fromLatin1(FontEBM8));
+    font.setPointSize(8);
+    font.setStyleStrategy(QFont::NoAntialias);
+    setFont(font);
+    buildWidgets();
+    buildMenus();
+    adjustFont(this);
+    installTabCanceller();
+    const QPixmap arrow = Skin::pixmap(QStringLiteral("cursor.arrow"));
+    if (!arrow.isNull())
+        setCursor(QCursor(arrow, 1, 1));
+
+    // 5. Bind the whole window.
+    createMemProxyController(m_factory.get(), this);
+
+    // 6. Nine banks; the preset bank into bank 8.
+    while (m_api->getQuantityOfBank() < 9)
+        if (m_api->createBank() < 0)
+            break;
+    loadPresetBank();
+
+    // 7. The initial template and the edit buffer.
+    m_api->initializeInitialTemplate();
+    if (m_templateView)
+        m_templateView->initializeEditBuffer();
+
+    // 8. The application data folder; banks 0 and 1 are there.
+    QDir().mkpath(getAppDataDirectory().absolutePath());
+    m_api->setBankAvailableFlag(1, 0);
+    m_api->setBankAvailableFlag(1, 1);
+
+    // 9. Menus, clipboard, file-open requests.
+    updatesMenuEnabled();
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &EditorMainWindow::updatesMenuEnabled);
+    connect(this, &EditorMainWindow::fileOpenRequest, this, qOverload<const QString&>(&EditorMainWindow::fileOpen),
+            Qt::QueuedConnection);
+
+    // 10. Position, size, stays on top.
+    restoreWindowState();
+
+    // 11. The host.
+    chooseStartupHost();
+
+    // 12.-14. The port, the route and the first synchronisation.
+    chooseStartupPort();
+    if (m_noFileGiven && m_routeOpen)
+        autoSync(false, true);
+
+    // 15. The window takes no drop itself.
+    setAcceptDrops(true);
+}
+
+EditorMainWindow::~EditorMainWindow()
+{
+    qApp->removeEventFilter(this);
+    saveWindowState();
+    // Panels closing now must not resize or update a window half gone.
+    disconnect(m_host, nullptr, this, nullptr);
+    disconnect(m_api, nullptr, this, nullptr);
+    for (CSimpleNotifier* n : {m_notifyOnline, m_notifyBankEdit, m_notifyLibraryEdit, m_notifyFileEdit, m_notifyFileName})
+        disconnect(n, nullptr, this, nullptr);
+    // Panels and views are children; they go before the factory they were
+    // bound with.
+    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        delete child;
+    qDeleteAll(findChildren<CSimpleNotifier*>(Qt::FindDirectChildrenOnly));
+}
+
+void EditorMainWindow::buildWidgets()
+{
+    m_host = new OverlayHost(this);
+    connect(m_host, &OverlayHost::lockCountChanged, this, &EditorMainWindow::lockCountChanged);
+    connect(m_host, &OverlayHost::viewShortcutsEnabled, this, [this](bool enabled) {
+        if (enabled)
+            modalDialogClosed();
+    });
+
+    m_stack = new QStackedWidget(this);
+    m_stack->move(EditorViewPos);
+    if (m_parts.templateView)
+        m_templateView = m_parts.templateView(this, m_stack);
+    m_stack->addWidget(m_templateView ? m_templateView->widget() : new QWidget(m_stack));
+    // The library view joins later; until then its page stays empty.
+    m_libraryPlaceholder = new QWidget(m_stack);
+    m_stack->addWidget(m_libraryPlaceholder);
+    m_stack->setCurrentIndex(0);
+
+    m_closeButton = titleKey(this, "button.close", QPoint(441, 8));
+    m_minimizeButton = titleKey(this, "button.minimize", QPoint(425, 8));
+    m_onTopButton = titleKey(this, "button.staysOnTop", QPoint(409, 8));
+    m_onTopButton->setCheckable(true);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_minimizeButton, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(m_onTopButton, &QPushButton::toggled, this, &EditorMainWindow::staysOnTop);
+    m_host->setCloseButton(m_closeButton);
+
+    m_sizeButton = new COnOffButton(this);
+    m_sizeButton->setCombinedImage(Skin::pixmap(QStringLiteral("button.windowSize")));
+    m_sizeButton->setImageCategories(2);
+    m_sizeButton->setHasDownImage(true);
+    m_sizeButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_sizeButton, &QPushButton::clicked, this, &EditorMainWindow::controlWindowSize);
+
+    m_lamp = new QLabel(this);
+    m_lamp->setPixmap(Skin::pixmap(QStringLiteral("lamp.online")));
+    m_lamp->setGeometry(QRect(kLampPos, Skin::cellSize(QStringLiteral("lamp.online"))));
+    m_lamp->hide();
+
+    m_notifyOnline = new CSimpleNotifier(QStringLiteral("isOnline"), this);
+    m_notifyBankEdit = new CSimpleNotifier(QStringLiteral("bankEditFlag"), this);
+    m_notifyLibraryEdit = new CSimpleNotifier(QStringLiteral("libraryEditFlag"), this);
+    m_notifyFileEdit = new CSimpleNotifier(QStringLiteral("fileEditFlag"), this);
+    m_notifyFileName = new CSimpleNotifier(QStringLiteral("fileName"), this);
+    m_notifyTemplateNumber = new CSimpleNotifier(QStringLiteral("currentTemplateNumber"), this);
+    connect(m_notifyOnline, &CSimpleNotifier::update, this, &EditorMainWindow::updateOnline);
+    connect(m_notifyBankEdit, &CSimpleNotifier::update, this, &EditorMainWindow::updatesMenuEnabled);
+    connect(m_notifyFileEdit, &CSimpleNotifier::update, this, &EditorMainWindow::updatesMenuEnabled);
+    connect(m_api, &RemoteMemAPI::portActivated, this, &EditorMainWindow::activePort, Qt::QueuedConnection);
+    // A transfer that ended may free a file open that waited for it.
+    connect(m_api, &RemoteMemAPI::completeBulkTransmit, this, &EditorMainWindow::runDeferredFileOpen,
+            Qt::QueuedConnection);
+    connect(m_api, &RemoteMemAPI::completeBulkReceive, this, &EditorMainWindow::runDeferredFileOpen,
+            Qt::QueuedConnection);
+
+    resize(kLargeSize);
+    setFixedSize(kLargeSize);
+}
+
+QAction* EditorMainWindow::addAction(QMenu* menu, const char* text, const char* shortcut,
+                                     std::function<void()> slot)
+{
+    QAction* a = menu->addAction(QString::fromUtf8(text));
+    if (shortcut && *shortcut)
+        a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
+    // Shortcuts work while the menu is closed only when the window holds
+    // the action too.
+    QWidget::addAction(a);
+    m_actions.append(a);
+    return a;
+}
+
+void EditorMainWindow::buildMenus()
+{
+    m_menuFrame = new QFrame(this);
+    m_menuFrame->setGeometry(QRect(kMenuPos, kMenuSize));
+    m_menuBar = new QMenuBar(m_menuFrame);
+    m_menuBar->setNativeMenuBar(false);
+    m_menuBar->setGeometry(QRect(QPoint(0, 0), kMenuSize));
+    m_host->setMenuBar(m_menuBar);
+
+    QMenu* file = m_menuBar->addMenu(QString::fromUtf8(MenuFileMenu));
+    addAction(file, MenuFileNew, ShortcutFileNew, [this] { fileNew(); });
+    addAction(file, MenuFileOpen, ShortcutFileOpen, [this] { fileOpen(); });
+    addAction(file, MenuFileSave, ShortcutFileSave, [this] { fileSaveBank(); });
+    addAction(file, MenuFileSaveAs, ShortcutFileSaveAs, [this] { fileSaveBankAs(); });
+    addAction(file, MenuFileImportTemplate, ShortcutFileImportTemplate, [this] { fileImportTemplate(); });
+    file->addSeparator();
+    addAction(file, MenuFileSetup, ShortcutFileSetup, [this] { fileSetup(); });
+    m_vstiMenu = file->addMenu(QString::fromUtf8(MenuFileVSTiDatabase));
+    addAction(m_vstiMenu, MenuFileVSTiDatabaseFullScan, ShortcutFileVSTiDatabaseFullScan, [this] { fileVSTiDatabaseFullScan(); });
+    addAction(m_vstiMenu, MenuFileVSTiDatabaseUpdate, ShortcutFileVSTiDatabaseUpdate, [this] { fileVSTiDatabaseUpdate(); });
+
+    QMenu* edit = m_menuBar->addMenu(QString::fromUtf8(MenuEditMenu));
+    addAction(edit, MenuEditCopy, ShortcutEditCopy, [this] { editCopy(); });
+    addAction(edit, MenuEditPaste, ShortcutEditPaste, [this] { editPaste(); });
+    edit->addSeparator();
+    addAction(edit, MenuEditInitialize, ShortcutEditInitialize, [this] { editInitialize(); });
+    addAction(edit, MenuEditResetStored, ShortcutEditResetStored, [this] { editResetStored(); });
+    addAction(edit, MenuEditRestoreHW, ShortcutEditRestoreHW, [this] { editRestoreHW(); });
+    addAction(edit, MenuEditResetFactory, ShortcutEditResetFactory, [this] { editResetFactory(); });
+
+    QMenu* help = m_menuBar->addMenu(QString::fromUtf8(MenuHelpMenu));
+    addAction(help, MenuHelpManual, ShortcutHelpManual, [this] { helpManual(); });
+    addAction(help, MenuHelpAbout, ShortcutHelpAbout, [this] { helpAbout(); });
+}
+
+QAction* EditorMainWindow::action(const QString& text) const
+{
+    for (QAction* a : m_actions)
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+void EditorMainWindow::loadPresetBank()
+{
+    const QString path = !m_seams.presetBankPath.isEmpty()
+                             ? m_seams.presetBankPath
+                             : getInitialDirectory().filePath(QString::fromLatin1(PresetBankFile).arg(1)
+                                                              + QLatin1String(EditorFileExtension));
+    QString error;
+    m_presetLoaded = EditorFile::load(m_api, 8, path, false, &error);
+    m_api->setBankAvailableFlag(m_presetLoaded ? 1 : 0, 8);
+    if (!m_presetLoaded)
+        critical(QString::fromLatin1(EditorName), QStringLiteral("Bank Preset : ") + error);
+}
+
+void EditorMainWindow::installTabCanceller()
+{
+    // Watched at the application, so that the views' and panels' widgets
+    // made later are covered as well as those there now.
+    qApp->installEventFilter(this);
+}
+
+bool EditorMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int EditorMainWindow::lockCount() const
+{
+    return m_host->lockCount();
+}
+
+void EditorMainWindow::windowLock()
+{
+    m_host->windowLock();
+}
+
+void EditorMainWindow::windowUnlock()
+{
+    m_host->windowUnlock();
+}
+
+void EditorMainWindow::updateWindowSize()
+{
+    const bool small = m_small && m_host->lockCount() == 0 && m_view == 0;
+    const bool showSizeKey = m_host->lockCount() == 0 && m_view == 0;
+    const QString picture = small ? QStringLiteral("window.background.small") : QStringLiteral("window.background.large");
+    const QSize size = small ? QSize(470, 324) : kLargeSize;
+    setFixedSize(size);
+    m_stack->resize(small ? QSize(442, 261) : QSize(442, 402));
+    m_background = Skin::pixmap(picture);
+    m_sizeButton->setCategory(small ? 0 : 1);
+    m_sizeButton->setGeometry(small ? QRect(437, 314, 19, 10) : QRect(437, 455, 19, 10));
+    m_sizeButton->setVisible(showSizeKey);
+    update();
+}

@@ -1,0 +1,239 @@
+#pragma once
+// The editor's only top-level window: frameless and skinned, with its own
+// title keys, the menu bar inside it, the template view (and later the
+// library view), the on-line lamp and the overlay panels. It chooses the
+// keyboard's port, opens the route, starts synchronisation and carries out
+// the menu commands.
+//
+// The implementation is split by topic: construction and layout
+// (EditorMainWindow.cpp), commands (EditorMainWindowCommands.cpp), panels,
+// ports and on-line state (EditorMainWindowPanels.cpp), moving and geometry
+// (EditorMainWindowGeometry.cpp).
+
+#include "editor/app/EditorParts.h"
+#include "editor/app/EditorSettings.h"
+#include "editor/app/EditorWindowServices.h"
+#include "editor/app/EditorMainWindowSeams.h"
+#include "editor/midi/KeyboardPortSets.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CSimpleNotifier;
+class COnOffButton;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStackedWidget;
+
+class EditorMainWindow : public QWidget, public EditorWindowServices {
+    Q_OBJECT
+public:
+    EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorParts parts, QWidget* parent = nullptr);
+    // The same with the window's outside seams replaced (tests).
+    EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorParts parts, EditorWindowSeams seams,
+                     QWidget* parent = nullptr);
+    ~EditorMainWindow() override;
+
+    // ---- EditorWindowServices ----------------------------------------------
+    QWidget* windowWidget() override { return this; }
+    RemoteMemAPI* memAPI() override { return m_api; }
+    MemControllerFactory* memFactory() override { return m_factory.get(); }
+    VSTiInfo* vstiInfo() override { return m_info.get(); }
+    OverlayHost* overlayHost() override { return m_host; }
+    QFont windowFont() const override { return font(); }
+    int lockCount() const override;
+    void windowLock() override;
+    void windowUnlock() override;
+    void updateWindowSize() override;
+    void updatesMenuEnabled() override;
+    void viewTemplate() override;
+    void viewLibrary() override;
+    void viewStore() override;
+    void editCopy() override;
+    void editPaste() override;
+    void autoSync(bool sendEditorData, bool editBuffersOnly) override;
+    void storeBank(bool toFlash) override;
+    void updatePortInfoList() override;
+    QStringList portNames() const override { return m_portNames; }
+    int portIndex() const override { return m_portIndex; }
+    void setPortIndex(int index) override;
+    QString getPortName() const override;
+    void setPortName(const QString& name) override;
+    QStringList dawList() const override { return m_dawList; }
+    QString dawName() const override { return m_dawName; }
+    void setDAWName(const QString& name) override;
+    bool isOsterbyDAW() const override;
+    void analyzeVSTi() override;
+    QString getWorkingFolder() const override;
+    void setWorkingFolder(const QString& folder) override;
+    bool fileSaveBank() override;
+    void executefileNew() override;
+    bool selectFileOpen() override;
+    void closeConfirm(NextActionType action) override;
+    void closeWindowConfirmed() override;
+    void resetStoredData() override;
+    void restoreHWBackup() override;
+    void resetFactorySet() override;
+    QMessageBox::StandardButton critical(const QString& title, const QString& text) override;
+    QMessageBox::StandardButton warning(const QString& title, const QString& text) override;
+    QMessageBox::StandardButton question(const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons) override;
+
+    // ---- Entry ---------------------------------------------------------------
+    // A file named on the command line, by the desktop or by a second start.
+    void applicationFileOpen(const QString& path);
+    // Applies the stays-on-top setting to the shown window.
+    void updateWindowStaysOnTop();
+    // True while nothing started at start-up is still running: no
+    // synchronisation panel open or waiting, no file open waiting.
+    bool hasSettled() const;
+
+    // ---- State the tests and the entry read -----------------------------------
+    bool isStaysOnTop() const { return m_staysOnTop; }
+    bool isSmallWindow() const { return m_small; }
+    bool isRouteOpen() const { return m_routeOpen; }
+    bool isClosing() const { return m_closing; }
+    int currentView() const { return m_view; }
+    TemplateViewFace* templateView() const { return m_templateView; }
+    QMenuBar* menuBar() const { return m_menuBar; }
+    QAction* action(const QString& text) const;
+    COnOffButton* closeButton() const { return m_closeButton; }
+    COnOffButton* staysOnTopButton() const { return m_onTopButton; }
+    COnOffButton* sizeButton() const { return m_sizeButton; }
+    QLabel* onlineLamp() const { return m_lamp; }
+    bool presetBankLoaded() const { return m_presetLoaded; }
+
+signals:
+    void fileOpenRequest(const QString& path);
+
+public slots:
+    // Commands.
+    void fileNew();
+    void fileOpen();
+    void fileOpen(const QString& path);
+    void fileSaveBankAs();
+    void fileImportTemplate();
+    void fileSetup();
+    void fileVSTiDatabaseFullScan();
+    void fileVSTiDatabaseUpdate();
+    void editInitialize();
+    void editResetStored();
+    void editRestoreHW();
+    void editResetFactory();
+    void helpManual();
+    void helpAbout();
+    void staysOnTop(bool on);
+    void controlWindowSize();
+    // Keyboard and memory.
+    void activePort();
+    void updateOnline();
+    void modalDialogClosed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Construction (EditorMainWindow.cpp).
+    void buildWidgets();
+    void buildMenus();
+    QAction* addAction(QMenu* menu, const char* text, const char* shortcut, std::function<void()> slot);
+    void loadPresetBank();
+    void restoreWindowState();
+    void chooseStartupHost();
+    void chooseStartupPort();
+    void installTabCanceller();
+
+    // Panels and ports (EditorMainWindowPanels.cpp).
+    bool openRouteFor(int index);
+    void showPortOpenError(const QString& portName);
+    void showPortNotFound();
+    void runDeferredFileOpen();
+    void lockCountChanged(int count);
+
+    // Commands (EditorMainWindowCommands.cpp).
+    bool openFile(const QString& path);
+    int fileEditFlag() const;
+    void setFileEditFlag(int value);
+    QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                           QMessageBox::StandardButtons buttons);
+
+    // Geometry (EditorMainWindowGeometry.cpp).
+    void saveWindowState();
+
+    RemoteMemAPI* m_api;
+    bool m_noFileGiven;
+    // A command-line file that turned out missing: start-up synchronises as
+    // if none had been given, once.
+    bool m_startupFileChecked = false;
+    EditorParts m_parts;
+    EditorWindowSeams m_seams;
+    std::unique_ptr<MemControllerFactory> m_factory;
+    EditorSettings m_settings;
+    std::unique_ptr<VSTiInfo> m_info;
+    OverlayHost* m_host = nullptr;
+
+    // Widgets.
+    QFrame* m_menuFrame = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_libraryPlaceholder = nullptr;
+    TemplateViewFace* m_templateView = nullptr;
+    COnOffButton* m_closeButton = nullptr;
+    COnOffButton* m_minimizeButton = nullptr;
+    COnOffButton* m_onTopButton = nullptr;
+    COnOffButton* m_sizeButton = nullptr;
+    QLabel* m_lamp = nullptr;
+    QPixmap m_background;
+    QMenu* m_vstiMenu = nullptr;
+    QList<QAction*> m_actions;
+
+    CSimpleNotifier* m_notifyOnline = nullptr;
+    CSimpleNotifier* m_notifyBankEdit = nullptr;
+    CSimpleNotifier* m_notifyLibraryEdit = nullptr;
+    CSimpleNotifier* m_notifyFileEdit = nullptr;
+    CSimpleNotifier* m_notifyFileName = nullptr;
+    // Bank 0's current template number (a new file starts at template 1).
+    CSimpleNotifier* m_notifyTemplateNumber = nullptr;
+
+    // Ports and route.
+    QList<PortInfo> m_ports;
+    QStringList m_portNames;
+    int m_portIndex = -1;
+    PortInfo m_routePort;
+    bool m_routeOpen = false;
+
+    // Host.
+    QStringList m_dawList;
+    QString m_dawName;
+
+    // A file to open once the user answered the save question.
+    QString m_pendingOpenPath;
+    // A file-open request that waits for the panels to close or the
+    // synchronisation to end.
+    QString m_deferredOpenPath;
+    bool m_deferredOpenQueued = false;
+    bool m_activePortPending = false;
+
+    int m_view = 0;
+    bool m_staysOnTop = false;
+    bool m_small = false;
+    bool m_closing = false;
+    bool m_closeAnswered = false;
+    bool m_presetLoaded = false;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};

@@ -1,0 +1,383 @@
+// The main window's commands: files, editing, views, help, closing, and the
+// message boxes.
+#include "editor/app/EditorMainWindow.h"
+
+#include "editor/app/EditorConstants.h"
+#include "editor/app/EditorFolders.h"
+#include "editor/app/EditorMainWindowRules.h"
+#include "editor/file/EditorFile.h"
+#include "editor/memory/RemoteMemAPI.h"
+#include "editor/widgets/COnOffButton.h"
+#include "editor/widgets/CSimpleNotifier.h"
+#include "editor/widgets/OverlayHost.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QStackedWidget>
+
+EditorWindowSeams completeSeams(EditorWindowSeams seams)
+{
+    if (!seams.openUrl)
+        seams.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!seams.openFileName)
+        seams.openFileName = [](QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+            return QFileDialog::getOpenFileName(parent, title, folder, filter);
+        };
+    if (!seams.messageBox)
+        seams.messageBox = [](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                              QMessageBox::StandardButtons buttons) {
+            QMessageBox box(icon, title, text, buttons, parent);
+            return static_cast<QMessageBox::StandardButton>(box.exec());
+        };
+    return seams;
+}
+
+int EditorMainWindow::fileEditFlag() const
+{
+    return m_notifyFileEdit->getMemAPICurrentValue();
+}
+
+void EditorMainWindow::setFileEditFlag(int value)
+{
+    m_notifyFileEdit->setMemAPICurrentValue(value);
+}
+
+void EditorMainWindow::updatesMenuEnabled()
+{
+    if (m_actions.isEmpty())
+        return;
+    MenuInputs in;
+    in.view = m_view;
+    in.libraryAvailable = false; // the library view joins later
+    if (m_templateView && m_view == 0) {
+        in.canSaveBank = m_templateView->canSaveBank();
+        in.canSaveBankAs = m_templateView->canSaveBankAs();
+        in.canCopy = m_templateView->canCopy();
+        in.canPaste = m_templateView->canPaste();
+        in.canInitialize = m_templateView->canInitialize();
+    }
+    in.otherHostChosen = isOsterbyDAW();
+    in.online = m_api->isONLINE();
+    in.bankEdited = m_notifyBankEdit->getMemAPICurrentValue() != 0;
+    in.banks2And3Available = m_api->getBankAvailableFlag(2) == 1 && m_api->getBankAvailableFlag(3) == 1;
+    in.presetBankAvailable = m_presetLoaded && m_api->getBankAvailableFlag(8) == 1;
+    const MenuState s = menuState(in);
+    const auto set = [this](const char* text, bool on) {
+        if (QAction* a = action(QString::fromUtf8(text)))
+            a->setEnabled(on);
+    };
+    set(MenuFileNew, s.fileNew);
+    set(MenuFileOpen, s.fileOpen);
+    set(MenuFileSave, s.fileSave);
+    set(MenuFileSaveAs, s.fileSaveAs);
+    set(MenuFileImportTemplate, s.importTemplate);
+    set(MenuFileSetup, s.setup);
+    set(MenuFileVSTiDatabaseFullScan, s.vstiDatabase);
+    set(MenuFileVSTiDatabaseUpdate, s.vstiDatabase);
+    m_vstiMenu->setEnabled(s.vstiDatabase);
+    set(MenuEditCopy, s.copy);
+    set(MenuEditPaste, s.paste);
+    set(MenuEditInitialize, s.initialize);
+    set(MenuEditResetStored, s.resetStored);
+    set(MenuEditRestoreHW, s.restoreHW);
+    set(MenuEditResetFactory, s.resetFactory);
+}
+
+// ---- Files --------------------------------------------------------------------
+
+void EditorMainWindow::fileNew()
+{
+    if (m_view != 0 || m_host->lockCount() > 0)
+        return;
+    if (fileEditFlag() != 1)
+        executefileNew();
+    else
+        closeConfirm(NextActionNew);
+}
+
+void EditorMainWindow::executefileNew()
+{
+    const bool wasOnline = m_api->isONLINE();
+    m_api->setONLINEstate(0);
+    if (m_templateView)
+        m_templateView->initializeEditBuffer();
+    m_notifyTemplateNumber->setMemAPICurrentValue(0);
+    if (wasOnline) {
+        autoSync(true, true);
+        m_api->setStoreFlag(true);
+    }
+    m_notifyFileName->setMemAPIString(QString());
+    setFileEditFlag(0);
+    updatesMenuEnabled();
+}
+
+void EditorMainWindow::fileOpen()
+{
+    if (m_host->lockCount() > 0)
+        return;
+    if (fileEditFlag() != 1)
+        selectFileOpen();
+    else
+        closeConfirm(NextActionOpen);
+}
+
+bool EditorMainWindow::selectFileOpen()
+{
+    if (m_view != 0)
+        return false;
+    // Called as the answer to the save question the path is opened now,
+    // without a second question; only a successful load clears the flag.
+    const bool answered = m_host->panel(OverlayPanel::CloseConfirm) != nullptr;
+    QString path = std::exchange(m_pendingOpenPath, QString());
+    if (path.isEmpty())
+        path = m_seams.openFileName(this, QStringLiteral("Open"), getWorkingFolder(),
+                                    QString::fromLatin1(EditorOpenFileFilter));
+    if (path.isEmpty())
+        return false;
+    if (!answered) {
+        // May ask first or wait for the keyboard: true only when it is open now.
+        fileOpen(path);
+        return !path.isEmpty() && m_notifyFileName->getMemAPIString() == path && fileEditFlag() != 1;
+    }
+    const bool opened = openFile(path);
+    if (opened)
+        setFileEditFlag(0);
+    return opened;
+}
+
+void EditorMainWindow::fileOpen(const QString& path)
+{
+    if (m_view != 0 || path.isEmpty())
+        return;
+    if (m_api->needToWaitAutoSyncDone() || m_host->lockCount() > 0) {
+        // Kept until the last panel closes or the synchronisation ends.
+        m_api->setFileOpenRequestFlag(m_api->needToWaitAutoSyncDone());
+        m_deferredOpenPath = path;
+        return;
+    }
+    if (fileEditFlag() == 1) {
+        m_pendingOpenPath = path;
+        closeConfirm(NextActionOpen);
+        return;
+    }
+    openFile(path);
+}
+
+bool EditorMainWindow::openFile(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        critical(QString::fromLatin1(EditorName), QString::fromLatin1(EditorFile::MsgFileNotFound));
+        return false;
+    }
+    QString error;
+    m_api->denyToRaiseFileEditFlag();
+    const bool loaded = EditorFile::load(m_api, 1, path, true, &error);
+    m_api->allowToRaiseFileEditFlag();
+    if (loaded) {
+        m_notifyFileName->setMemAPIString(path);
+        setWorkingFolder(path);
+        if (m_api->isONLINE()) {
+            m_api->setONLINEstate(0);
+            autoSync(true, false);
+            m_api->setStoreToFlashSendingFlag(true);
+        }
+    } else {
+        critical(QString::fromLatin1(EditorName), error);
+    }
+    viewTemplate();
+    updatesMenuEnabled();
+    return loaded;
+}
+
+void EditorMainWindow::applicationFileOpen(const QString& path)
+{
+    const bool startup = !m_startupFileChecked;
+    m_startupFileChecked = true;
+    if (!QFileInfo::exists(path)) {
+        critical(QString::fromLatin1(EditorName), QString::fromLatin1(EditorFile::MsgFileNotFound));
+        // A start with a file that is not there synchronises as a start
+        // without one.
+        if (startup && !m_noFileGiven) {
+            m_noFileGiven = true;
+            if (m_routeOpen)
+                autoSync(false, true);
+        }
+        return;
+    }
+    fileOpen(QFileInfo(path).absoluteFilePath());
+}
+
+bool EditorMainWindow::fileSaveBank()
+{
+    if (m_view != 0 || !m_templateView)
+        return false;
+    return m_templateView->saveBank();
+}
+
+void EditorMainWindow::fileSaveBankAs()
+{
+    if (m_view == 0 && m_templateView)
+        m_templateView->saveBankAs();
+}
+
+void EditorMainWindow::fileImportTemplate()
+{
+    // Carried out by the library view, which joins later.
+}
+
+QString EditorMainWindow::getWorkingFolder() const
+{
+    return m_settings.getWorkingFolder();
+}
+
+void EditorMainWindow::setWorkingFolder(const QString& folder)
+{
+    m_settings.setWorkingFolder(folder);
+}
+
+// ---- Editing and views ----------------------------------------------------------
+
+void EditorMainWindow::editCopy()
+{
+    if (m_view == 0 && m_templateView && m_templateView->canCopy())
+        m_templateView->copyKnob();
+}
+
+void EditorMainWindow::editPaste()
+{
+    if (m_view == 0 && m_templateView && m_templateView->canPaste())
+        m_templateView->pasteKnob();
+}
+
+void EditorMainWindow::editInitialize()
+{
+    if (m_view == 0 && m_templateView && m_templateView->canInitialize())
+        m_templateView->initializeTemplate();
+}
+
+void EditorMainWindow::viewTemplate()
+{
+    if (m_view == 0)
+        return;
+    m_view = 0;
+    m_stack->setCurrentIndex(0);
+    updateWindowSize();
+    if (m_templateView)
+        m_templateView->focusKnob();
+    updatesMenuEnabled();
+}
+
+void EditorMainWindow::viewLibrary()
+{
+    // The library view joins later; its button stays disabled until then.
+}
+
+void EditorMainWindow::resetStoredData() {}
+void EditorMainWindow::restoreHWBackup() {}
+void EditorMainWindow::resetFactorySet() {}
+
+// ---- Help -------------------------------------------------------------------------
+
+void EditorMainWindow::helpManual()
+{
+    const QString language = !m_seams.manualLanguage.isEmpty()
+                                 ? m_seams.manualLanguage
+                                 : QLocale::languageToString(QLocale().language());
+    const QString name = QString::fromUtf8(HelpFileName);
+    QUrl url = searchFileURL(language.toUtf8().constData(), name);
+    if (url.isEmpty())
+        url = searchFileURL("English", name);
+    if (url.isEmpty()) {
+        warning(QString::fromLatin1(EditorName),
+                QStringLiteral("Failed to load help document.\r\nPlease try re-installing the package."));
+        return;
+    }
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
+        critical(QString::fromLatin1(EditorName),
+                 QStringLiteral("Due to some technical difficulties, your help file can not be opened at this time."));
+        return;
+    }
+    if (!m_seams.openUrl(url))
+        warning(QString::fromLatin1(EditorName),
+                QStringLiteral("Failed to load \"%1\" help document.\r\nPlease try re-installing the package.")
+                    .arg(url.toLocalFile()));
+}
+
+// ---- Closing ----------------------------------------------------------------------
+
+void EditorMainWindow::closeEvent(QCloseEvent* event)
+{
+    const auto keepOpen = [&] {
+        event->ignore();
+        if (isMinimized())
+            showNormal();
+    };
+    // A question that holds the close lock must be answered first.
+    if (m_host->isCloseLocked()) {
+        keepOpen();
+        return;
+    }
+    for (OverlayPanel busy : {OverlayPanel::AnalyzeVSTi, OverlayPanel::AutoSync}) {
+        if (QWidget* panel = m_host->panel(busy); panel && !panel->close()) {
+            keepOpen();
+            return;
+        }
+    }
+    m_host->closePanels({OverlayPanel::CloseConfirm, OverlayPanel::ExitAnywayConfirm});
+    const bool asking = m_host->panel(OverlayPanel::CloseConfirm) || m_host->panel(OverlayPanel::ExitAnywayConfirm);
+    if (!m_closeAnswered && !asking
+        && (fileEditFlag() == 1 || m_notifyLibraryEdit->getMemAPICurrentValue() == 1)) {
+        closeConfirm(NextActionClose);
+        keepOpen();
+        return;
+    }
+    if (asking && !m_closeAnswered) {
+        keepOpen();
+        return;
+    }
+    m_closing = true;
+    event->accept();
+}
+
+void EditorMainWindow::closeWindowConfirmed()
+{
+    m_closeAnswered = true;
+    if (!close())
+        m_closeAnswered = false;
+}
+
+// ---- Message boxes ------------------------------------------------------------------
+
+QMessageBox::StandardButton EditorMainWindow::messageBox(QMessageBox::Icon icon, const QString& title,
+                                                         const QString& text, QMessageBox::StandardButtons buttons)
+{
+    // A window on top would hide the box.
+    const bool onTop = m_staysOnTop;
+    if (onTop)
+        staysOnTop(false);
+    const QMessageBox::StandardButton answer = m_seams.messageBox(this, icon, title, text, buttons);
+    if (onTop)
+        staysOnTop(true);
+    return answer;
+}
+
+QMessageBox::StandardButton EditorMainWindow::critical(const QString& title, const QString& text)
+{
+    return messageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton EditorMainWindow::warning(const QString& title, const QString& text)
+{
+    return messageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton EditorMainWindow::question(const QString& title, const QString& text,
+                                                       QMessageBox::StandardButtons buttons)
+{
+    return messageBox(QMessageBox::Question, title, text, buttons);
+}

@@ -1,0 +1,290 @@
+// The main window's keyboard side: the port list and choice, the route, the
+// on-line state, synchronisation and the panels the window raises itself.
+#include "editor/app/EditorMainWindow.h"
+
+#include "editor/app/EditorConstants.h"
+#include "editor/app/EditorMainWindowRules.h"
+#include "editor/app/panels/Confirmations.h"
+#include "editor/app/panels/About.h"
+#include "editor/app/panels/Setup.h"
+#include "editor/memory/RemoteMemAPI.h"
+#include "editor/vstidb/VSTiInfo.h"
+#include "editor/widgets/CSimpleNotifier.h"
+#include "editor/widgets/OverlayHost.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+void EditorMainWindow::chooseStartupHost()
+{
+    m_dawList = QStringList{QString::fromLatin1(OtherDAW)} + m_info->getDAWList();
+    m_dawName = m_settings.getDAWName(m_dawList);
+    const bool other = m_dawName.isEmpty() || m_dawName == QLatin1String(OtherDAW);
+    if (other) {
+        if (m_templateView)
+            m_templateView->updateDAW();
+    } else {
+        analyzeVSTi();
+    }
+    updatesMenuEnabled();
+}
+
+void EditorMainWindow::chooseStartupPort()
+{
+    updatePortInfoList();
+    const int stored = storedPortPosition(m_portNames, m_settings.getPortName());
+    if (stored == 0) {
+        m_portIndex = 0;
+        return;
+    }
+    if (stored < 0) {
+        m_portIndex = m_ports.isEmpty() ? 0 : 1;
+        if (m_ports.isEmpty()) {
+            showPortNotFound();
+            return;
+        }
+    } else {
+        m_portIndex = stored;
+    }
+    openRouteFor(m_portIndex);
+}
+
+bool EditorMainWindow::openRouteFor(int index)
+{
+    if (index < 1 || index > m_ports.size())
+        return false;
+    const PortInfo& port = m_ports.at(index - 1);
+    m_routeOpen = m_api->createMIDIComunicationRoute(port.watchInput, port.dataInput, port.output);
+    m_routePort = port;
+    if (!m_routeOpen)
+        showPortOpenError(port.name);
+    return m_routeOpen;
+}
+
+void EditorMainWindow::updatePortInfoList()
+{
+    const KeyboardPortSets sets = findKeyboardPortSets(m_api->getInputPortList(), m_api->getOutputPortList());
+    m_ports = sets.ports;
+    m_portNames = sets.names;
+}
+
+void EditorMainWindow::setPortIndex(int index)
+{
+    const bool toPort = index >= 1 && index <= m_ports.size();
+    const bool wasPort = m_portIndex >= 1;
+    bool changes = toPort != wasPort;
+    // Between two keyboards the route is rebuilt when any of its ports
+    // differs, and always when none is open (a retry after an open error).
+    if (!changes && toPort)
+        changes = !m_routeOpen || !(m_ports.at(index - 1) == m_routePort);
+    m_portIndex = toPort ? index : 0;
+    if (changes) {
+        if (!toPort) {
+            m_api->deleteMIDIComunicationRoute();
+            m_routeOpen = false;
+            m_routePort = PortInfo{};
+        } else {
+            openRouteFor(index);
+        }
+        m_api->setONLINEstate(0);
+    }
+    m_settings.setPortName(m_portNames.value(m_portIndex));
+    if (!m_api->isONLINE())
+        m_api->setWatchPortActivate(true);
+}
+
+QString EditorMainWindow::getPortName() const
+{
+    return m_settings.getPortName();
+}
+
+void EditorMainWindow::setPortName(const QString& name)
+{
+    m_settings.setPortName(name);
+}
+
+void EditorMainWindow::setDAWName(const QString& name)
+{
+    const QString previous = m_dawName;
+    m_dawName = m_dawList.contains(name) ? name : QString();
+    m_settings.setDAWName(m_dawName);
+    updatesMenuEnabled();
+    if (m_dawName == QLatin1String(OtherDAW)) {
+        if (m_templateView)
+            m_templateView->updateDAW();
+    } else if (!m_dawName.isEmpty() && m_dawName != previous) {
+        analyzeVSTi();
+    }
+}
+
+bool EditorMainWindow::isOsterbyDAW() const
+{
+    return !m_dawName.isEmpty() && m_dawName != QLatin1String(OtherDAW);
+}
+
+void EditorMainWindow::analyzeVSTi()
+{
+    // The plug-in scan panel joins with the plug-in database; until then a
+    // chosen host has nothing to scan.
+}
+
+void EditorMainWindow::updateOnline()
+{
+    const bool online = m_notifyOnline->getMemAPICurrentValue() == 1;
+    m_lamp->setVisible(online);
+    m_api->setWatchPortActivate(!online);
+    updatesMenuEnabled();
+}
+
+void EditorMainWindow::activePort()
+{
+    if (m_closing)
+        return;
+    m_api->setWatchPortActivate(false);
+    m_api->setNeedToWaitAutoSyncDoneFlag(true);
+    if (QWidget* panel = m_host->panel(OverlayPanel::AutoSync)) {
+        QMetaObject::invokeMethod(panel, "activePort");
+        return;
+    }
+    const bool hasData = !m_notifyFileName->getMemAPIString().isEmpty() || fileEditFlag() == 1;
+    autoSync(hasData, !hasData);
+    if (m_host->isPending(OverlayPanel::AutoSync))
+        m_activePortPending = true;
+}
+
+void EditorMainWindow::autoSync(bool sendEditorData, bool editBuffersOnly)
+{
+    if (m_closing)
+        return;
+    if (!m_parts.autoSync) {
+        // No panel to run it: nothing waits for a synchronisation.
+        m_api->setNeedToWaitAutoSyncDoneFlag(false);
+        return;
+    }
+    m_host->request(OverlayPanel::AutoSync, [this, sendEditorData, editBuffersOnly](QWidget*) -> QWidget* {
+        QWidget* panel = m_parts.autoSync(this, sendEditorData, editBuffersOnly);
+        if (panel && m_activePortPending) {
+            m_activePortPending = false;
+            QMetaObject::invokeMethod(panel, "activePort", Qt::QueuedConnection);
+        }
+        if (!panel)
+            m_api->setNeedToWaitAutoSyncDoneFlag(false);
+        return panel;
+    });
+}
+
+void EditorMainWindow::showPortOpenError(const QString& portName)
+{
+    if (!m_parts.portOpenError)
+        return;
+    m_host->request(OverlayPanel::PortOpenError,
+                    [this, portName](QWidget*) { return m_parts.portOpenError(this, portName); });
+}
+
+void EditorMainWindow::showPortNotFound()
+{
+    if (!m_parts.portNotFound)
+        return;
+    m_host->request(OverlayPanel::PortNotFound, [this](QWidget*) { return m_parts.portNotFound(this); });
+}
+
+void EditorMainWindow::storeBank(bool toFlash)
+{
+    m_api->storeBank(toFlash);
+}
+
+void EditorMainWindow::lockCountChanged(int count)
+{
+    updateWindowSize();
+    updatesMenuEnabled();
+    // The host shows its pending panels right after this signal: look again
+    // once that is done.
+    if (count == 0 && !m_deferredOpenPath.isEmpty() && !m_deferredOpenQueued) {
+        m_deferredOpenQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_deferredOpenQueued = false;
+            runDeferredFileOpen();
+        });
+    }
+}
+
+void EditorMainWindow::runDeferredFileOpen()
+{
+    if (m_deferredOpenPath.isEmpty() || m_host->lockCount() > 0 || m_api->needToWaitAutoSyncDone())
+        return;
+    const QString path = std::exchange(m_deferredOpenPath, QString());
+    m_api->setFileOpenRequestFlag(false);
+    fileOpen(path);
+}
+
+bool EditorMainWindow::hasSettled() const
+{
+    return !m_host->panel(OverlayPanel::AutoSync) && !m_host->isPending(OverlayPanel::AutoSync)
+           && !m_api->needToWaitAutoSyncDone() && m_deferredOpenPath.isEmpty();
+}
+
+void EditorMainWindow::modalDialogClosed()
+{
+    // The library view's shortcuts come back with it; nothing to switch yet.
+}
+
+// ---- Panels the user asks for ------------------------------------------------
+
+void EditorMainWindow::fileSetup()
+{
+    m_host->request(OverlayPanel::Setup, [this](QWidget*) { return new Setup(this); });
+}
+
+void EditorMainWindow::helpAbout()
+{
+    m_host->request(OverlayPanel::About, [this](QWidget*) { return new About(this); });
+}
+
+void EditorMainWindow::viewStore()
+{
+    m_host->request(OverlayPanel::StoreConfirm, [this](QWidget*) { return new StoreConfirm(this); });
+}
+
+void EditorMainWindow::closeConfirm(NextActionType action)
+{
+    if (m_view == 1) {
+        m_host->request(OverlayPanel::ExitAnywayConfirm, [this](QWidget*) { return new ExitAnywayConfirm(this); });
+        return;
+    }
+    m_host->request(OverlayPanel::CloseConfirm, [this, action](QWidget*) { return new CloseConfirm(this, action); });
+}
+
+void EditorMainWindow::editResetStored()
+{
+    if (!action(QString::fromUtf8(MenuEditResetStored))->isEnabled() || m_host->lockCount() > 0)
+        return;
+    m_host->request(OverlayPanel::ResetStoredConfirm, [this](QWidget*) { return new ResetStoredConfirm(this); });
+}
+
+void EditorMainWindow::editRestoreHW()
+{
+    if (!action(QString::fromUtf8(MenuEditRestoreHW))->isEnabled() || m_host->lockCount() > 0)
+        return;
+    m_host->request(OverlayPanel::RestoreHWConfirm, [this](QWidget*) { return new RestoreHWConfirm(this); });
+}
+
+void EditorMainWindow::editResetFactory()
+{
+    if (!action(QString::fromUtf8(MenuEditResetFactory))->isEnabled() || m_host->lockCount() > 0)
+        return;
+    m_host->request(OverlayPanel::FactorysetConfirm, [this](QWidget*) { return new FactorysetConfirm(this); });
+}
+
+void EditorMainWindow::fileVSTiDatabaseFullScan()
+{
+    if (isOsterbyDAW())
+        analyzeVSTi();
+}
+
+void EditorMainWindow::fileVSTiDatabaseUpdate()
+{
+    if (isOsterbyDAW())
+        analyzeVSTi();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What the main window asks of the world outside it: the desktop's document
+// opener, the file chooser, message boxes and the shipped preset bank.
+// The defaults are the real ones; tests replace them.
+
+#include <QMessageBox>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+struct EditorWindowSeams {
+    // Opens a document with the platform's default application.
+    std::function<bool(const QUrl& url)> openUrl;
+    // The open dialog; an empty result when the user cancelled.
+    std::function<QString(QWidget* parent, const QString& title, const QString& folder, const QString& filter)>
+        openFileName;
+    // A message box; the button the user chose.
+    std::function<QMessageBox::StandardButton(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                              const QString& text, QMessageBox::StandardButtons buttons)>
+        messageBox;
+    // The preset bank loaded into bank 8; empty: the shipped one.
+    QString presetBankPath;
+    // The language folder of the manual; empty: the user's locale.
+    QString manualLanguage;
+};
+
+// The real ones for every seam left empty.
+EditorWindowSeams completeSeams(EditorWindowSeams seams);

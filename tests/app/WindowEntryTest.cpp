@@ -1,0 +1,151 @@
+// The entry: the command line, a second start handing its file to the
+// running editor, and the program itself run as a child process.
+#include "tests/app/WindowStandIns.h"
+
+#include "editor/app/EditorEntry.h"
+
+#include <QImage>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(EntryCommandLine, FileAndSnapshotOptions)
+{
+    struct Case {
+        QStringList args;
+        QString file, snapshot;
+        bool noFile;
+    } cases[] = {
+        {{"ed"}, "", "", true},
+        {{"ed", "bank.X5R"}, "bank.X5R", "", false},
+        {{"ed", "--snapshot", "out.png"}, "", "out.png", true},
+        {{"ed", "--snapshot", "out.png", "bank.X5R"}, "bank.X5R", "out.png", false},
+        {{"ed", "bank.X5R", "--snapshot", "out.png"}, "bank.X5R", "out.png", false},
+    };
+    for (const Case& c : cases) {
+        const EditorCommandLine line = parseEditorCommandLine(c.args);
+        EXPECT_EQ(line.file, c.file) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.snapshot, c.snapshot) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.noFileGiven, c.noFile) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST(EntrySingleInstance, ASecondStartHandsItsFileToTheRunningEditor)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("editor.socket"));
+    InstanceChannel running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy arrived(&running, &InstanceChannel::fileArrived);
+
+    std::atomic<int> handed{-1};
+    std::thread second([&] {
+        InstanceChannel other(name);
+        handed = other.handOver(dir.filePath(QStringLiteral("bank.X5R"))) ? 1 : 0;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handed != -1; }, 5000));
+    second.join();
+    EXPECT_EQ(handed, 1);
+    ASSERT_EQ(arrived.count(), 1);
+    EXPECT_EQ(arrived.at(0).at(0).toString(), dir.filePath(QStringLiteral("bank.X5R")));
+}
+
+TEST(EntrySingleInstance, WithNobodyRunningTheStartBecomesTheRunningEditor)
+{
+    QTemporaryDir dir;
+    InstanceChannel first(dir.filePath(QStringLiteral("editor.socket")));
+    EXPECT_FALSE(first.handOver(QStringLiteral("x.X5R"), 500));
+    EXPECT_TRUE(first.listen());
+}
+
+TEST(EntryFileOpen, AMinimisedWindowComesBackBeforeTheFileOpens)
+{
+    WindowRig rig;
+    EditorMainWindow& w = rig.start(false);
+    w.show();
+    w.showMinimized();
+    const QString file = rig.bankFile(QStringLiteral("desktop.X5R"));
+    bringWindowWithFile(&w, file);
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(rig.notifier("fileName")->getMemAPIString(), file);
+}
+
+// The program on the virtual MIDI service with a private home.
+class EditorProcess : public ::testing::Test {
+protected:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        QDir().mkpath(home.filePath(QStringLiteral("runtime")));
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ZENO_MIDI_BACKEND"), QStringLiteral("virtual"));
+        return env;
+    }
+    void start(QProcess& p, const QStringList& args)
+    {
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral(ZENO_EDITOR_PROGRAM), args);
+    }
+    QTemporaryDir home;
+};
+
+TEST_F(EditorProcess, SnapshotWritesThePictureOfTheWindowAndPrintsNothing)
+{
+    const QString picture = home.filePath(QStringLiteral("window.png"));
+    QProcess editor;
+    start(editor, {QStringLiteral("--snapshot"), picture});
+    ASSERT_TRUE(editor.waitForFinished(60000));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_TRUE(editor.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(editor.readAllStandardError().isEmpty());
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(470, 465));
+}
+
+TEST_F(EditorProcess, AMissingFileOnTheCommandLineStillGivesThePictureAndPrintsNothing)
+{
+    const QString picture = home.filePath(QStringLiteral("window.png"));
+    QProcess editor;
+    start(editor, {QStringLiteral("--snapshot"), picture, home.filePath(QStringLiteral("not-there.X5R"))});
+    ASSERT_TRUE(editor.waitForFinished(60000));
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_TRUE(editor.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(editor.readAllStandardError().isEmpty());
+    EXPECT_FALSE(QImage(picture).isNull());
+}
+
+TEST_F(EditorProcess, ASecondStartLeavesTheRunningEditorAloneAndEndsAtOnce)
+{
+    QProcess first;
+    start(first, {});
+    const QString socket = home.filePath(QStringLiteral("runtime/ZenoRemoteEditor.socket"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000));
+
+    QProcess second;
+    start(second, {home.filePath(QStringLiteral("bank.X5R"))});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+zeno_gtest(NAME app_window_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/WindowStandIns.h
+    ${CMAKE_CURRENT_LIST_DIR}/WindowStartupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowRulesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowBehaviourTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowEntryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowOnLineTest.cpp
+  LIBS zeno_editor Qt6::Test zeno_keyboard_sim)
+target_compile_definitions(app_window_tests PRIVATE ZENO_EDITOR_PROGRAM="$<TARGET_FILE:ZenoRemoteEditor>")
+add_dependencies(app_window_tests ZenoRemoteEditor)
+
+# On a real X server (the `x_server` fixture of the widget tests): a real
+# pointer drags the window and presses its stays-on-top key.
+add_executable(app_window_xserver_tests ${CMAKE_CURRENT_LIST_DIR}/WindowXServerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowStandIns.h)
+target_link_libraries(app_window_xserver_tests PRIVATE zeno_test_main zeno_editor Qt6::Test)
+zeno_warnings(app_window_xserver_tests)
+add_test(NAME app_window_xserver_tests COMMAND app_window_xserver_tests)
+set_tests_properties(app_window_xserver_tests PROPERTIES
+  TIMEOUT 120
+  FIXTURES_REQUIRED x_server
+  RESOURCE_LOCK x_display
+  ENVIRONMENT "DISPLAY=:${ZENO_XVFB_DISPLAY};QT_QPA_PLATFORM=xcb\\;offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/widgets/xserver-lsan.supp:print_suppressions=0")
