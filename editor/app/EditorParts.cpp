@@ -1,14 +1,21 @@
 #include "editor/app/EditorParts.h"
 
+#include "editor/app/panels/AutoSync.h"
+#include "editor/app/panels/PortMessages.h"
+#include "editor/app/views/EditorTemplate.h"
+
 EditorParts defaultEditorParts()
 {
     EditorParts parts;
-    // The template view, the synchronisation panel and the two port panels
-    // are wired here when they join the build; until then the window shows
-    // an empty view and raises no keyboard panels.
-    parts.templateView = nullptr;
-    parts.autoSync = nullptr;
-    parts.portNotFound = nullptr;
-    parts.portOpenError = nullptr;
+    parts.templateView = [](EditorWindowServices* window, QWidget* parent) -> TemplateViewFace* {
+        return new EditorTemplate(window, parent);
+    };
+    parts.autoSync = [](EditorWindowServices* window, bool sendEditorData, bool editBuffersOnly) -> QWidget* {
+        return new AutoSync(window, sendEditorData, editBuffersOnly);
+    };
+    parts.portNotFound = [](EditorWindowServices* window) -> QWidget* { return new PortNotFound(window); };
+    parts.portOpenError = [](EditorWindowServices* window, const QString& portName) -> QWidget* {
+        return new PortOpenError(window, portName);
+    };
     return parts;
 }
