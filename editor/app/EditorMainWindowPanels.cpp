@@ -149,9 +149,12 @@ void EditorMainWindow::activePort()
         return;
     }
     const bool hasData = !m_notifyFileName->getMemAPIString().isEmpty() || fileEditFlag() == 1;
+    // The keyboard that showed up starts the run by itself, whether its
+    // panel comes up now or once the open panels have closed.
+    m_activePortPending = true;
     autoSync(hasData, !hasData);
-    if (m_host->isPending(OverlayPanel::AutoSync))
-        m_activePortPending = true;
+    if (!m_host->isPending(OverlayPanel::AutoSync))
+        m_activePortPending = false;
 }
 
 void EditorMainWindow::autoSync(bool sendEditorData, bool editBuffersOnly)

@@ -28,11 +28,14 @@ TEST(WindowOnLine, AKeyboardHeardWhileOffLineStartsTheSynchronisation)
     EXPECT_TRUE(rig.api->needToWaitAutoSyncDone());
     auto* panel = qobject_cast<StandInPanel*>(rig.panel(OverlayPanel::AutoSync));
     ASSERT_NE(panel, nullptr);
+    // The panel raised for the keyboard is told at once, so its run starts
+    // without the user.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->activations == 1; }, 5000));
 
     // Heard again while the panel is open: the panel is told, no second one.
     rig.api->setWatchPortActivate(true);
     keyboard->activeSensing();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->activations == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->activations == 2; }, 5000));
     EXPECT_EQ(rig.syncArguments.size(), 1u);
 
     const QString file = rig.bankFile(QStringLiteral("after-sync.X5R"));

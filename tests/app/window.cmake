@@ -21,3 +21,9 @@ set_tests_properties(app_window_xserver_tests PROPERTIES
   FIXTURES_REQUIRED x_server
   RESOURCE_LOCK x_display
   ENVIRONMENT "DISPLAY=:${ZENO_XVFB_DISPLAY};QT_QPA_PLATFORM=xcb\\;offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/widgets/xserver-lsan.supp:print_suppressions=0")
+
+# The whole window with its real view and panels, on line with the
+# simulator's keyboard.
+zeno_gtest(NAME app_editor_end_to_end_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EditorEndToEndTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowStandIns.h
+  LIBS zeno_editor Qt6::Test zeno_keyboard_sim zeno_sync)
