@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTimer>
 
 #include <unistd.h>
@@ -66,61 +64,6 @@ EditorCommandLine parseEditorCommandLine(const QStringList& arguments)
 }
 
 // ---- One editor per user ------------------------------------------------------
-
-QString InstanceChannel::serverName()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(QStringLiteral("ZenoRemoteEditor.socket"));
-    return QStringLiteral("ZenoRemoteEditor-%1").arg(::getuid());
-}
-
-InstanceChannel::InstanceChannel(QString name, QObject* parent) : QObject(parent), m_name(std::move(name)) {}
-
-InstanceChannel::~InstanceChannel()
-{
-    if (m_server)
-        m_server->close();
-}
-
-bool InstanceChannel::handOver(const QString& file, int timeoutMs)
-{
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    const QString path = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
-    socket.write(path.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    // The running editor answers once it has the path.
-    return socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
-}
-
-bool InstanceChannel::listen()
-{
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Nobody answered on the name: what is left there is a crashed
-    // editor's.
-    QLocalServer::removeServer(m_name);
-    if (!m_server->listen(m_name))
-        return false;
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine())
-                    return;
-                const QString path = QString::fromUtf8(socket->readLine()).chopped(1);
-                socket->write("ok\n");
-                socket->flush();
-                emit fileArrived(path);
-            });
-        }
-    });
-    return true;
-}
 
 // ---- The program -----------------------------------------------------------------
 

@@ -9,8 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "editor/app/InstanceChannel.h"
+
 class EditorMainWindow;
-class QLocalServer;
 
 // Discards every message of the toolkit: the editor writes nothing to a
 // console.
@@ -43,28 +44,6 @@ struct EditorCommandLine {
     bool noFileGiven = true;
 };
 EditorCommandLine parseEditorCommandLine(const QStringList& arguments);
-
-// The channel between a running editor and a second start of it: the second
-// start hands its file over and leaves the ports alone.
-class InstanceChannel : public QObject {
-    Q_OBJECT
-public:
-    // Per user (in the user's runtime folder when there is one).
-    static QString serverName();
-    explicit InstanceChannel(QString name = serverName(), QObject* parent = nullptr);
-    ~InstanceChannel() override;
-    // True when a running editor took the file (empty: just show yourself).
-    bool handOver(const QString& file, int timeoutMs = 2000);
-    // Becomes the running editor. False when the channel cannot be opened.
-    bool listen();
-
-signals:
-    void fileArrived(const QString& file);
-
-private:
-    QString m_name;
-    QLocalServer* m_server = nullptr;
-};
 
 // The whole program: returns the exit code.
 int runEditor(int argc, char** argv);

@@ -10,9 +10,9 @@ target_sources(zeno_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorEntry.h
   ${CMAKE_CURRENT_LIST_DIR}/EditorEntry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InstanceChannel.h
+  ${CMAKE_CURRENT_LIST_DIR}/InstanceChannel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorParts.cpp)
-find_package(Qt6 REQUIRED COMPONENTS Network)
-target_link_libraries(zeno_editor PUBLIC Qt6::Network)
 
 add_executable(ZenoRemoteEditor ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(ZenoRemoteEditor PRIVATE zeno_editor)

@@ -5,11 +5,15 @@
 #include "editor/app/EditorEntry.h"
 
 #include <QImage>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -63,6 +67,55 @@ TEST(EntrySingleInstance, WithNobodyRunningTheStartBecomesTheRunningEditor)
     InstanceChannel first(dir.filePath(QStringLiteral("editor.socket")));
     EXPECT_FALSE(first.handOver(QStringLiteral("x.X5R"), 500));
     EXPECT_TRUE(first.listen());
+}
+
+// What is left of an editor that crashed (its socket file, nobody behind
+// it) is no running editor: the next start takes the name over.
+TEST(EntrySingleInstance, ALeftOverSocketOfACrashedEditorIsTakenOver)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("editor.socket"));
+    {
+        InstanceChannel crashed(name);
+        ASSERT_TRUE(crashed.listen());
+        // A crash leaves the socket file behind: keep a second name for it
+        // and put it back after the channel's own clean-up removed it.
+        ASSERT_EQ(::link(QFile::encodeName(name).constData(), QFile::encodeName(name + ".kept").constData()), 0);
+    }
+    ASSERT_FALSE(QFileInfo::exists(name));
+    ASSERT_TRUE(QFile::rename(name + QStringLiteral(".kept"), name));
+    InstanceChannel next(name);
+    EXPECT_FALSE(next.handOver(QStringLiteral("x.X5R"), 500));
+    EXPECT_TRUE(next.listen());
+}
+
+// A client that sends no line end and a stranger's garbage do not make the
+// running editor open anything, and later hand-overs still work.
+TEST(EntrySingleInstance, ABrokenRequestOpensNothingAndTheChannelStaysUsable)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("editor.socket"));
+    InstanceChannel running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy arrived(&running, &InstanceChannel::fileArrived);
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const QByteArray junk(20000, 'x');
+        (void)::send(fd, junk.constData(), size_t(junk.size()), MSG_NOSIGNAL);
+        ::close(fd);
+    }
+    std::atomic<int> handed{-1};
+    std::thread second([&] { handed = InstanceChannel(name).handOver(dir.filePath(QStringLiteral("b.X5R"))) ? 1 : 0; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handed != -1; }, 5000));
+    second.join();
+    EXPECT_EQ(handed, 1);
+    ASSERT_EQ(arrived.count(), 1) << "only the real hand-over arrived";
+    EXPECT_EQ(arrived.at(0).at(0).toString(), dir.filePath(QStringLiteral("b.X5R")));
 }
 
 TEST(EntryFileOpen, AMinimisedWindowComesBackBeforeTheFileOpens)
