@@ -16,7 +16,7 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        QTimer::singleShot(0, this, [this] { QCoreApplication::exit(grab().save(m_path, "PNG") ? 0 : 1); });
+        QTimer::singleShot(0, this, [this] { QCoreApplication::exit(grab().save(m_path) ? 0 : 1); });
     }
 
 private:

@@ -21,7 +21,9 @@ void runProgram(benchmark::State& state, const QString& program, bool editor)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZENO_MIDI_BACKEND"), QStringLiteral("virtual"));
-    const QString picture = home.filePath(QStringLiteral("window.png"));
+    // An uncompressed picture: both programs then spend the same little time
+    // writing it, and what is measured is the start.
+    const QString picture = home.filePath(QStringLiteral("window.bmp"));
     const QStringList args = editor ? QStringList{QStringLiteral("--snapshot"), picture} : QStringList{picture};
     for (auto _ : state) {
         QProcess process;

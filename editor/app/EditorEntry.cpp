@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QImageWriter>
 #include <QTimer>
 
 #include <unistd.h>
@@ -69,6 +70,10 @@ EditorCommandLine parseEditorCommandLine(const QStringList& arguments)
 
 namespace {
 
+// PNG quality 80 is zlib's fastest level: the window's textured skin
+// takes longer to squeeze than the whole start-up, for little gain.
+constexpr int kSnapshotQuality = 80;
+
 // Writes the window as a picture once it is painted and the start-up has
 // settled, then ends the event loop with the outcome. Looked at right after
 // each paint (a quiet start is done then) and every few milliseconds while a
@@ -100,7 +105,12 @@ private:
             return;
         m_done = true;
         m_poll.stop();
-        const bool written = m_window->grab().save(m_path, "PNG");
+        // A PNG unless the name asks for another picture format the toolkit
+        // writes (an uncompressed .bmp is the quickest to write).
+        const QByteArray suffix = QFileInfo(m_path).suffix().toLower().toLatin1();
+        const bool png = suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(suffix);
+        const bool written = png ? m_window->grab().save(m_path, "PNG", kSnapshotQuality)
+                                 : m_window->grab().save(m_path, suffix.constData());
         QCoreApplication::exit(written ? 0 : 1);
     }
 

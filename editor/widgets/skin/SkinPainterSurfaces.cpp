@@ -23,9 +23,17 @@ void paintPanelSurface(QPainter& p, const QRectF& r, const QColor& face)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRect(r);
-    p.setPen(QPen(QColor(255, 255, 255, 7), 1));
-    for (qreal y = r.top() + 1.5; y < r.bottom(); y += 3)
-        p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+    // The grain as one tiled brush: a faint line every third row, drawn in
+    // one fill instead of a line at a time.
+    static const QImage grain = [] {
+        QImage tile(1, 3, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        tile.setPixelColor(0, 1, QColor(255, 255, 255, 7));
+        return tile;
+    }();
+    QBrush brush(grain);
+    brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
+    p.fillRect(r, brush);
 }
 
 void paintBevel(QPainter& p, const QRectF& r, bool raised)
