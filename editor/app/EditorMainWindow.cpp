@@ -1,5 +1,7 @@
 #include "editor/app/EditorMainWindow.h"
 
+#include <future>
+
 #include "editor/app/EditorConstants.h"
 #include "editor/app/EditorFolders.h"
 #include "editor/app/EditorText.h"
@@ -56,6 +58,15 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
       m_parts(std::move(parts)),
       m_seams(completeSeams(std::move(seams)))
 {
+    // The preset bank is read and parsed while the window is built, and
+    // put into bank 8 at its place in the start-up (step 6): reading touches
+    // no memory.
+    std::future<PresetRead> presetRead = std::async(std::launch::async, [path = presetBankPath()] {
+        PresetRead read;
+        read.ok = EditorFile::readDocument(path, &read.doc, &read.error);
+        return read;
+    });
+
     // 1. Factory, settings, folders, plug-in database.
     m_factory = std::make_unique<MemControllerFactory>(m_api);
     m_info = std::make_unique<VSTiInfo>(getExecuteDirectory(), getInitialDirectory(), getAppDataDirectory());
@@ -82,7 +93,7 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
     while (m_api->getQuantityOfBank() < 9)
         if (m_api->createBank() < 0)
             break;
-    loadPresetBank();
+    loadPresetBank(presetRead.get());
 
     // 7. The initial template and the edit buffer.
     m_api->initializeInitialTemplate();
@@ -250,14 +261,18 @@ QAction* EditorMainWindow::action(const QString& text) const
     return nullptr;
 }
 
-void EditorMainWindow::loadPresetBank()
+QString EditorMainWindow::presetBankPath() const
 {
-    const QString path = !m_seams.presetBankPath.isEmpty()
-                             ? m_seams.presetBankPath
-                             : getInitialDirectory().filePath(QString::fromLatin1(PresetBankFile).arg(1)
-                                                              + QLatin1String(EditorFileExtension));
-    QString error;
-    m_presetLoaded = EditorFile::load(m_api, 8, path, false, &error);
+    return !m_seams.presetBankPath.isEmpty()
+               ? m_seams.presetBankPath
+               : getInitialDirectory().filePath(QString::fromLatin1(PresetBankFile).arg(1)
+                                                + QLatin1String(EditorFileExtension));
+}
+
+void EditorMainWindow::loadPresetBank(const PresetRead& read)
+{
+    QString error = read.error;
+    m_presetLoaded = read.ok && EditorFile::loadDocument(m_api, 8, read.doc, false, &error);
     m_api->setBankAvailableFlag(m_presetLoaded ? 1 : 0, 8);
     if (!m_presetLoaded)
         critical(QString::fromLatin1(EditorName), QStringLiteral("Bank Preset : ") + error);

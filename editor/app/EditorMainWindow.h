@@ -16,6 +16,7 @@
 #include "editor/app/EditorMainWindowSeams.h"
 #include "editor/midi/KeyboardPortSets.h"
 
+#include <QDomDocument>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -151,7 +152,14 @@ private:
     void buildWidgets();
     void buildMenus();
     QAction* addAction(QMenu* menu, const char* text, const char* shortcut, std::function<void()> slot);
-    void loadPresetBank();
+    // The preset bank file as read before it goes into memory.
+    struct PresetRead {
+        bool ok = false;
+        QDomDocument doc;
+        QString error;
+    };
+    QString presetBankPath() const;
+    void loadPresetBank(const PresetRead& read);
     void restoreWindowState();
     void chooseStartupHost();
     void chooseStartupPort();

@@ -167,6 +167,22 @@ bool EditorFile::load(RemoteMemAPI* api, int bank, QFile* file, bool editBuffer,
         setError(error, QString::fromLatin1(MsgFileNotOpened));
         return false;
     }
+    QDomDocument doc;
+    return readDocument(file, &doc, error) && loadDocument(api, bank, doc, editBuffer, error);
+}
+
+bool EditorFile::readDocument(const QString& path, QDomDocument* doc, QString* error)
+{
+    QFile file(path);
+    return readDocument(&file, doc, error);
+}
+
+bool EditorFile::readDocument(QFile* file, QDomDocument* result, QString* error)
+{
+    if (!file || !result) {
+        setError(error, QString::fromLatin1(MsgFileNotOpened));
+        return false;
+    }
     using namespace FileErrorCause;
     const QString path = file->fileName();
     if (path.isEmpty()) {
@@ -230,6 +246,17 @@ bool EditorFile::load(RemoteMemAPI* api, int bank, QFile* file, bool editBuffer,
         setError(error, message);
         return false;
     }
+    *result = doc;
+    return true;
+}
+
+bool EditorFile::loadDocument(RemoteMemAPI* api, int bank, const QDomDocument& doc, bool editBuffer, QString* error)
+{
+    if (!api || doc.isNull()) {
+        setError(error, QString::fromLatin1(MsgFileNotOpened));
+        return false;
+    }
+    QString message;
     const QDomElement root = doc.documentElement();
 
     // The values are read under one hold of the memory lock, so values

@@ -1,6 +1,7 @@
 #pragma once
 // Whole bank files (".X5R"): the user's banks, the import bank and the preset
 // bank.
+#include <QDomDocument>
 #include <QString>
 
 class QFile;
@@ -38,4 +39,13 @@ public:
     static bool load(RemoteMemAPI* api, int bank, QFile* file, bool editBuffer, QString* error = nullptr);
     static bool load(RemoteMemAPI* api, int bank, const QString& path, bool editBuffer,
                      QString* error = nullptr);
+
+    // load() in its two steps. Reading checks and parses the file and
+    // touches no memory, so it may run on any thread (the editor reads its
+    // preset bank while the window is being built); loading puts a document
+    // that was read into memory, as load() does.
+    static bool readDocument(QFile* file, QDomDocument* doc, QString* error = nullptr);
+    static bool readDocument(const QString& path, QDomDocument* doc, QString* error = nullptr);
+    static bool loadDocument(RemoteMemAPI* api, int bank, const QDomDocument& doc, bool editBuffer,
+                             QString* error = nullptr);
 };

@@ -22,6 +22,14 @@ void CFrame::paintDoubleBuffer(QPainter& painter)
 
 bool CFrame::event(QEvent* e)
 {
+    // A frame without a background is only a holder of controls: it has
+    // nothing to paint, so it keeps no picture of its size either.
+    if (m_background.isNull()) {
+        if (e->type() == QEvent::Paint)
+            return true;
+        if (e->type() == QEvent::Show)
+            return QFrame::event(e);
+    }
     return m_buffer.eventDoubleBuffer(e) || QFrame::event(e);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -18,7 +19,26 @@ State stateOfRow(int rows, int row)
     return State::Off;
 }
 
+namespace {
+QFont fitFont(const char* family, int pixelSize, bool bold, const QString& text, qreal width);
+} // namespace
+
 QFont fittingFont(const char* family, int pixelSize, bool bold, const QString& text, qreal width)
+{
+    // Every row and category of a strip asks the same question, and each
+    // size tried loads a font: the answers are kept (pictures are drawn on
+    // the interface thread only).
+    static QHash<QString, QFont> answers;
+    const QString key = QStringLiteral("%1|%2|%3|%4|").arg(QLatin1String(family)).arg(pixelSize).arg(bold).arg(width) + text;
+    if (const auto it = answers.constFind(key); it != answers.cend())
+        return *it;
+    const QFont font = fitFont(family, pixelSize, bold, text, width);
+    answers.insert(key, font);
+    return font;
+}
+
+namespace {
+QFont fitFont(const char* family, int pixelSize, bool bold, const QString& text, qreal width)
 {
     QFont font{QString::fromLatin1(family)};
     font.setBold(bold);
@@ -31,6 +51,7 @@ QFont fittingFont(const char* family, int pixelSize, bool bold, const QString& t
         --size;
     }
 }
+} // namespace
 
 void paintCell(QPainter& p, const Entry& e, const QRectF& cell, State state, int category)
 {
