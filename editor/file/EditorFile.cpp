@@ -1,5 +1,7 @@
 #include "editor/file/EditorFile.h"
 
+#include <algorithm>
+
 #include "editor/app/EditorConstants.h"
 #include "editor/file/EditorData.h"
 #include "editor/file/FileErrorCause.h"
@@ -224,7 +226,16 @@ bool EditorFile::readDocument(QFile* file, QDomDocument* result, QString* error)
         QString parserText;
         int line = 0;
         errno = 0;
-        const QByteArray bytes = file->read(MaxFileSize + 1);
+        // Read in pieces up to one byte past the limit: asking for the
+        // limit at once would make room for it first, whatever the size.
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>(std::min<qint64>(st.st_size, MaxFileSize) + 1));
+        while (bytes.size() <= MaxFileSize) {
+            const QByteArray piece = file->read(std::min<qint64>(64 * 1024, MaxFileSize + 1 - bytes.size()));
+            if (piece.isEmpty())
+                break;
+            bytes += piece;
+        }
         const int readCode = errno;
         const bool readFailed = file->error() != QFileDevice::NoError;
         const QString readCause = readFailed ? causeOf(readCode, *file) : QString();

@@ -43,13 +43,23 @@ QFont fitFont(const char* family, int pixelSize, bool bold, const QString& text,
     QFont font{QString::fromLatin1(family)};
     font.setBold(bold);
     font.setStyleStrategy(QFont::PreferAntialias);
-    int size = std::max(pixelSize, 1);
-    for (;;) {
+    const int largest = std::max(pixelSize, 1);
+    const auto fits = [&](int size) {
         font.setPixelSize(size);
-        if (size <= 5 || QFontMetricsF(font).horizontalAdvance(text) <= width)
-            return font;
+        return size <= 5 || QFontMetricsF(font).horizontalAdvance(text) <= width;
+    };
+    if (fits(largest))
+        return font;
+    // Text grows about in step with the size: start from the size that
+    // scaling predicts, so that only a size or two is loaded, then settle on
+    // the largest that fits.
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    int size = advance > 0 ? std::clamp(static_cast<int>(largest * width / advance), 5, largest - 1) : 5;
+    while (size < largest - 1 && fits(size + 1))
+        ++size;
+    while (!fits(size))
         --size;
-    }
+    return font;
 }
 } // namespace
 
