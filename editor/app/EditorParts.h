@@ -9,32 +9,9 @@
 
 #include <functional>
 
+#include "editor/app/TemplateViewFace.h"
+
 class EditorWindowServices;
-
-// What the window asks of its template view.
-class TemplateViewFace {
-public:
-    virtual ~TemplateViewFace() = default;
-    virtual QWidget* widget() = 0;
-
-    virtual void initializeEditBuffer() = 0;
-    virtual void initializeInitialTemplate() = 0;
-    // Both true when the bank was written.
-    virtual bool saveBank() = 0;
-    virtual bool saveBankAs() = 0;
-    virtual bool canSaveBank() const = 0;
-    virtual bool canSaveBankAs() const = 0;
-    virtual bool canCopy() const = 0;
-    virtual bool canPaste() const = 0;
-    virtual bool canInitialize() const = 0;
-    virtual void copyKnob() = 0;
-    virtual void pasteKnob() = 0;
-    virtual void initializeTemplate() = 0;
-    virtual int getCurrentTemplateNumber() const = 0;
-    virtual void focusKnob() = 0;
-    // The host choice or the plug-in database changed.
-    virtual void updateDAW() = 0;
-};
 
 struct EditorParts {
     std::function<TemplateViewFace*(EditorWindowServices* window, QWidget* parent)> templateView;

@@ -8,7 +8,7 @@
 // the pop-up choosers, writes the knob display texts and handles the knob
 // clipboard, drag and drop, saving and the Store button's glow.
 
-#include "editor/app/EditorParts.h"
+#include "editor/app/TemplateViewFace.h"
 #include "editor/app/views/EditorTemplateForm.h"
 #include "editor/widgets/CFrame.h"
 
