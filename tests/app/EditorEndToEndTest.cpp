@@ -11,6 +11,7 @@
 #include "editor/widgets/COnOffButton.h"
 #include "editor/widgets/CSpinButton.h"
 #include "tests/protocol/KeyboardEmulator.h"
+#include "tests/protocol/KeyboardMarker.h"
 #include "tests/protocol/ProtocolTestSupport.h"
 
 #include <QTest>
@@ -71,26 +72,8 @@ protected:
             },
             20000);
     }
-    // What the keyboard heard, up to an edit sent last as a marker: whatever
-    // the editor was sending before has arrived by then.
-    std::vector<std::string> receivedUpToMarker()
-    {
-        const int marker = 0x70 + (++markers % 16);
-        rig.api->setParam(ParamAddress(0, rig.api->keyboardTemplateNumber(), 11, 1), static_cast<long>(marker));
-        const KeyboardEmulator::Bytes expected{0xF0, 0x43, 0x10, 0x7F, 0x17, 0x01, 0x1B, 0x18,
-                                               static_cast<unsigned char>(marker), 0xF7};
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                const auto got = keyboard->received();
-                return !got.empty() && got.back() == expected;
-            },
-            5000));
-        std::vector<std::string> out;
-        for (const auto& m : keyboard->received())
-            out.push_back(hex(m));
-        out.pop_back();
-        return out;
-    }
+    // What the keyboard heard up to a marker (see KeyboardMarker).
+    std::vector<std::string> receivedUpToMarker() { return marker.receivedUpToMarker(*rig.api, *keyboard); }
     void pressYes(OverlayPanel kind)
     {
         auto* panel = qobject_cast<YesNoPanel*>(rig.panel(kind));
@@ -102,7 +85,7 @@ protected:
     WindowRig rig;
     std::unique_ptr<KeyboardEmulator> keyboard;
     CSimpleNotifier* online = nullptr;
-    int markers = 0;
+    prototest::KeyboardMarker marker;
 };
 
 TEST_F(EditorEndToEnd, StartUpTakesTheKeyboardsTemplatesAndShowsItsTemplate)

@@ -17,6 +17,7 @@
 #include "editor/protocol/MessageEncoder.h"
 #include "shared/clock/Clock.h"
 #include "KeyboardEmulator.h"
+#include "KeyboardMarker.h"
 #include "ProtocolTestSupport.h"
 
 using namespace prototest;
@@ -62,23 +63,8 @@ protected:
                                                      keyboard->output()));
     }
 
-    // Everything the keyboard received, after a bank-0 edit that marks the
-    // end: whatever was going to be sent before it has gone out by then.
-    std::vector<std::string> receivedUpToMarker()
-    {
-        const int marker = 0x70 + (++markers % 16);
-        api->setParam(ParamAddress(0, 49, 11, 1), static_cast<long>(marker));
-        const Bytes expected{0xF0, 0x43, 0x10, 0x7F, 0x17, 0x01, 0x1B, 0x18, static_cast<unsigned char>(marker), 0xF7};
-        std::vector<std::string> out;
-        EXPECT_TRUE(waitUntil([&] {
-            const auto got = keyboard->received();
-            return !got.empty() && got.back() == expected;
-        }));
-        for (const auto& m : keyboard->received())
-            out.push_back(hex(m));
-        out.pop_back();
-        return out;
-    }
+    // What the keyboard heard up to a marker (see KeyboardMarker).
+    std::vector<std::string> receivedUpToMarker() { return marker.receivedUpToMarker(*api, *keyboard); }
     // The keyboard turns knob D3's CC number on the template it shows to a
     // fresh value, and the test waits until the editor holds it: every
     // message the keyboard sent before has then been handled, and whatever
@@ -109,6 +95,7 @@ protected:
     std::atomic<int> portActivated{0};
     std::atomic<int> templateNotified{0};
     int markers = 0;
+    KeyboardMarker marker;
 };
 
 TEST_F(LinkEndToEndTest, EditsOfTheCurrentBankGoOutAsParameterChanges)

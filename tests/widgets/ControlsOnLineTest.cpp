@@ -9,6 +9,7 @@
 #include "editor/protocol/ComuRouteProvider.h"
 #include "shared/clock/Clock.h"
 #include "tests/protocol/KeyboardEmulator.h"
+#include "tests/protocol/KeyboardMarker.h"
 #include "tests/protocol/ProtocolTestSupport.h"
 
 #include "ControlsTestSupport.h"
@@ -47,31 +48,14 @@ protected:
                                                      keyboard->output()));
     }
 
-    // What the keyboard heard, up to a bank-0 edit sent last as a marker:
-    // whatever was on its way before has arrived by then.
-    std::vector<std::string> receivedUpToMarker()
-    {
-        const int marker = 0x70 + (++markers % 16);
-        api->setParam(ParamAddress(0, 49, 11, 1), static_cast<long>(marker));
-        const KeyboardEmulator::Bytes expected{0xF0, 0x43, 0x10, 0x7F, 0x17, 0x01, 0x1B, 0x18,
-                                               static_cast<unsigned char>(marker), 0xF7};
-        std::vector<std::string> out;
-        EXPECT_TRUE(waitUntil([&] {
-            const auto got = keyboard->received();
-            return !got.empty() && got.back() == expected;
-        }));
-        for (const auto& m : keyboard->received())
-            out.push_back(hex(m));
-        if (!out.empty())
-            out.pop_back();
-        return out;
-    }
+    // What the keyboard heard up to a marker (see KeyboardMarker).
+    std::vector<std::string> receivedUpToMarker() { return marker.receivedUpToMarker(*api, *keyboard); }
 
     zeno::ManualClock clock; // the watcher's period never passes here
     std::unique_ptr<KeyboardEmulator> keyboard;
     std::unique_ptr<RemoteMemAPI> api;
     std::unique_ptr<MemControllerFactory> factory;
-    int markers = 0;
+    prototest::KeyboardMarker marker;
 };
 
 TEST_F(ControlsOnLine, DraggedSliderReachesTheKeyboardAndFollowsIt)
