@@ -18,7 +18,6 @@ zeno_gtest(NAME widgets_controls_tests
 # A real X server for the tests that need real pointer movement: started for
 # the `x_server` fixture unless the display already answers, and only what
 # was started here is stopped.
-set(ZENO_XVFB_DISPLAY 97 CACHE STRING "Display number of the X server the X tests use")
 set(ZENO_XVFB_STATE ${CMAKE_BINARY_DIR}/xvfb-server.state)
 add_test(NAME x_server_start
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/xvfb-server.sh start ${ZENO_XVFB_STATE} ${ZENO_XVFB_DISPLAY})
