@@ -7,6 +7,7 @@
 #include "shared/clock/Clock.h"
 #include "sim/KeyboardPorts.h"
 #include "sim/SimBankFile.h"
+#include "sim/SimCodec.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,8 +15,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace sim;
 using remote_test::fillAsTheFile;
@@ -25,6 +30,53 @@ namespace {
 
 constexpr qint64 kWatchPeriodMs = 5000;
 constexpr qint64 kStepMs = 1000;
+
+// What the simulator has heard so far.
+struct Heard {
+    int messages = 0;
+    int dumps = 0; // whole template dumps: their footers
+};
+
+// The simulator's cable to the computer, cut the moment it hears the message
+// that meets the condition: from then on nothing it sends (answers, active
+// sensing) arrives, as if it had died right there. Cutting in the simulator's
+// own path stops the transfer at that exact point however the threads are
+// scheduled.
+class CuttableWire : public SimWire {
+public:
+    explicit CuttableWire(SimWire& wire) : m_wire(wire) {}
+    bool send(int port, const Bytes& bytes) override
+    {
+        if (m_cut.load()) return true; // gone into a dead cable
+        return m_wire.send(port, bytes);
+    }
+    void cutWhen(std::function<bool(const Heard&)> condition)
+    {
+        m_condition = std::move(condition);
+        m_heard = {};
+        m_cut = false;
+    }
+    // Called by the simulator for every message it hears, before it handles
+    // it ("in" and hex pairs).
+    void heard(const std::string& line)
+    {
+        if (m_cut.load() || !m_condition) return;
+        ++m_heard.messages;
+        std::vector<std::uint8_t> bytes;
+        std::istringstream hex(line.substr(line.find(' ') + 1));
+        for (unsigned value; hex >> std::hex >> value;) bytes.push_back(static_cast<std::uint8_t>(value));
+        const Parsed parsed = parseMessage(bytes.data(), bytes.size());
+        if (parsed.valid && parsed.command == Command::BulkDump && parsed.ah == 0x0F) ++m_heard.dumps;
+        if (m_condition(m_heard)) m_cut = true;
+    }
+    bool isCut() const { return m_cut.load(); }
+
+private:
+    SimWire& m_wire;
+    std::function<bool(const Heard&)> m_condition;
+    Heard m_heard;
+    std::atomic<bool> m_cut{false};
+};
 
 class RemoteKeyboardLoss : public ::testing::Test {
 protected:
@@ -38,7 +90,9 @@ protected:
         std::string error;
         ports = makeKeyboardPorts("virtual", error);
         ASSERT_TRUE(ports) << error;
-        runner = std::make_unique<SimRunner>(keyboard, *ports, 100);
+        wire = std::make_unique<CuttableWire>(*ports);
+        keyboard.setWireLog([this](const std::string& line) { wire->heard(line); });
+        runner = std::make_unique<SimRunner>(keyboard, *wire, 100);
         runner->start();
         ASSERT_TRUE(ports->open(kDefaultKeyboardName, *runner, error)) << error;
     }
@@ -49,11 +103,13 @@ protected:
         VirtualMIDIService::instance().unplugAll();
     }
 
-    // Runs the command; once `killNow` says so, the simulator is stopped
-    // where it stands and from then on the clock moves a second per look
-    // (looks are 5 ms apart). Until then the clock stands still.
-    int remote(QStringList args, const std::function<bool()>& killNow, QString& err)
+    // Runs the command; once the simulator has heard what `killWhen` waits
+    // for, it falls silent where it stands and from then on the clock moves a
+    // second per look (looks are 5 ms apart). Until then the clock stands
+    // still.
+    int remote(QStringList args, std::function<bool(const Heard&)> killWhen, QString& err)
     {
+        wire->cutWhen(std::move(killWhen));
         args.prepend(QStringLiteral("virtual"));
         args.prepend(QStringLiteral("--backend"));
         args.prepend(QStringLiteral("--quiet"));
@@ -66,7 +122,7 @@ protected:
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
             if (killedAtMs < 0) {
-                if (!killNow()) return;
+                if (!wire->isCut()) return;
                 runner->stop();
                 killedAtMs = clock.nowMs();
                 return;
@@ -87,6 +143,7 @@ protected:
     qint64 killedAtMs = -1;
     KeyboardSim keyboard;
     std::unique_ptr<KeyboardPorts> ports;
+    std::unique_ptr<CuttableWire> wire;
     std::unique_ptr<SimRunner> runner;
 };
 
@@ -100,13 +157,13 @@ TEST_F(RemoteKeyboardLoss, SimulatorKilledMidTransferIsReportedWithinAWatchPerio
     struct Case {
         const char* name;
         QStringList args;
-        std::function<bool()> killNow;
+        std::function<bool(const Heard&)> killWhen;
     };
     const Case cases[] = {
         // Twenty of the hundred templates requested.
-        {"backup", {"backup", path("out.X5R")}, [this] { return keyboard.stats().messagesIn >= 20; }},
+        {"backup", {"backup", path("out.X5R")}, [](const Heard& h) { return h.messages >= 20; }},
         // Ten of the hundred dumps taken.
-        {"restore", {"restore", path("in.X5R")}, [this] { return keyboard.stats().dumpsAccepted >= 10; }},
+        {"restore", {"restore", path("in.X5R")}, [](const Heard& h) { return h.dumps >= 10; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +173,7 @@ TEST_F(RemoteKeyboardLoss, SimulatorKilledMidTransferIsReportedWithinAWatchPerio
         }
         killedAtMs = -1;
         QString err;
-        const int code = remote(c.args, c.killNow, err);
+        const int code = remote(c.args, c.killWhen, err);
         EXPECT_EQ(code, remote::ExitKeyboardFailed);
         const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
