@@ -1,0 +1,40 @@
+#pragma once
+// The database file "VSTiDatabase.xml": one `daw` element per host edition
+// that was ever scanned, each with its instruments and parameter trees.
+// Entries whose plug-in has not changed are taken over so the plug-in is not
+// examined again.
+
+#include "editor/vstidb/VSTiTables.h"
+
+#include <QFileInfo>
+#include <QString>
+
+namespace vstidb {
+
+inline constexpr const char* DatabaseFileName = "VSTiDatabase.xml";
+
+// A plug-in's modification time as the file stores it (the newest time
+// anywhere inside a bundle), and its size (the sum of its regular files'
+// sizes; links are not followed and the walk is bounded).
+QString getVSTiFileTime(const QFileInfo& file);
+qint64 getVSTiFileSize(const QFileInfo& file);
+
+struct DatabaseLoad {
+    bool found = false;    // there was a file
+    bool readable = false; // and it was a database
+    // An unreadable database is moved aside, kept for the user, here.
+    QString movedAsideTo;
+    int taken = 0;   // entries taken over
+    int dropped = 0; // entries whose plug-in changed, vanished or was odd
+};
+
+// Loads the valid entries of `daw` into the (emptied) tables.
+DatabaseLoad createParameterListFromDatabase(const QString& path, const QString& daw, VSTiTables* tables);
+
+// Writes `daw`'s entries from the tables, keeping every other edition's
+// element as it was; atomically, so a failed write leaves the old file.
+// False with `error` when it could not be written.
+bool writeParameterListDatabase(const QString& path, const QString& daw, const VSTiTables& tables,
+                                QString* error = nullptr);
+
+} // namespace vstidb
