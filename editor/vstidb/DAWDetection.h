@@ -33,7 +33,7 @@ inline const QString& linuxEditionName()
 }
 
 // Display name -> (application name, 32-bit settings file name), sorted by
-// display name.
+// display name. The Linux edition has neither (two empty texts).
 using InstalledEditions = QMap<QString, QPair<QString, QString>>;
 
 // Adds one edition when its application and one of its settings files are
@@ -49,13 +49,18 @@ InstalledEditions detectInstalledEditions(const VSTiHostEnvironment& env);
 QDir getDAWSettingFolder(const VSTiHostEnvironment& env, const QString& applicationName);
 
 // The folders an edition loads plug-ins from, in search order. An empty or
-// unknown display name gives none.
+// unknown display name gives none. VST 2: the application's own "vst" folder
+// (whether or not it exists), then the folders of its 32-bit and then its
+// 64-bit settings file. VST 3: the application's "vst3" folder, then
+// `env.systemVST3Folders`. The Linux edition: the environment's lists.
 QStringList getVSTi2Folder(const VSTiHostEnvironment& env, const InstalledEditions& editions,
                            const QString& displayName);
 QStringList getVSTi3Folder(const VSTiHostEnvironment& env, const InstalledEditions& editions,
                            const QString& displayName);
 
-// Appends the folders one host settings file lists (each once).
+// Appends the folders one host settings file lists that `folders` does not
+// hold yet (compared as cleaned absolute paths). A file that cannot be read,
+// is not XML, is too large or too deeply nested adds nothing.
 void analyzeXmlToFindVST2Folders(const QString& path, QStringList* folders);
 
 } // namespace vstidb
