@@ -36,8 +36,11 @@ inline const QString& linuxEditionName()
 // display name. The Linux edition has neither (two empty texts).
 using InstalledEditions = QMap<QString, QPair<QString, QString>>;
 
-// Adds one edition when its application and one of its settings files are
-// there.
+// Adds one edition (replacing an entry of the same display name) when its
+// application is a searchable folder and one of its settings files is a
+// readable file: "Vst2xPlugins[ <suffix>].xml" or the 64-bit host's
+// "Vst2xPlugins[ <suffix>] (x86_64).xml". An empty display name is the
+// application name; an empty application name is never installed.
 void installDAWJudgment(const VSTiHostEnvironment& env, InstalledEditions* editions, const QString& applicationName,
                         const QString& displayName, const QString& settingsSuffix);
 
@@ -59,8 +62,9 @@ QStringList getVSTi3Folder(const VSTiHostEnvironment& env, const InstalledEditio
                            const QString& displayName);
 
 // Appends the folders one host settings file lists that `folders` does not
-// hold yet (compared as cleaned absolute paths). A file that cannot be read,
-// is not XML, is too large or too deeply nested adds nothing.
+// hold yet (compared as cleaned absolute paths); a relative folder is
+// skipped. A file that cannot be read, is not a regular file, is not XML, is
+// too large or too deeply nested adds nothing.
 void analyzeXmlToFindVST2Folders(const QString& path, QStringList* folders);
 
 } // namespace vstidb
