@@ -36,6 +36,10 @@ const Command kCommands[] = {
      "print a bank file's templates, or the knobs of template N;\n"
      "with --json: currentTemplate, templates and editBuffers as JSON"},
     {"select", "N", 1, 1, "make the keyboard show template N (1..50)"},
+    {"plugins", "", 0, 0,
+     "scan the instrument plug-ins into the editor's database as the editor does and\n"
+     "print each instrument with its short name, file, VST version and parameters;\n"
+     "with --json: an array of instruments"},
 };
 
 const Command* findCommand(const QString& name)
@@ -155,7 +159,12 @@ QString usage()
                 "  --timeout SECONDS     give up when a receive or a send has not finished after\n"
                 "                        SECONDS (default: 60 to receive, 100 to send)\n"
                 "  --edit-buffers-only   restore: send the edit buffers (and the template shown) only\n"
-                "  --json                show: the bank as a JSON document\n"
+                "  --json                show: the bank as a JSON document; plugins: the instruments\n"
+                "  --daw NAME            plugins: the host edition whose plug-ins are scanned\n"
+                "                        (default: \"Linux Plug-in Folders\")\n"
+                "  --update              plugins: look again at plug-ins once found not to be\n"
+                "                        instruments\n"
+                "  --full-scan           plugins: forget the database and examine every plug-in\n"
                 "  --quiet               no progress line (progress appears only on a terminal)\n"
                 "  --help                this text\n"
                 "\nA restore first saves what the keyboard holds in a safety copy and, when it\n"
@@ -164,7 +173,8 @@ QString usage()
                 "  %2\n"
                 "\nExit status (the same values as zeno-keyboard-sim's):\n"
                 "  0    success\n"
-                "  1    wrong arguments, an unknown option or MIDI backend\n"
+                "  1    wrong arguments, an unknown option or MIDI backend; plugins: the data folder\n"
+                "       is in use by another scan or cannot be written\n"
                 "  2    no keyboard: none found, none of that name, its ports would not open, or\n"
                 "       no MIDI service (no JACK server, no ALSA sequencer)\n"
                 "  3    the keyboard failed: it did not answer in time, or the link failed\n"
@@ -203,6 +213,12 @@ bool parseArguments(const QStringList& args, Options& options, QString& error)
             out.json = true;
         } else if (arg == QLatin1String("--edit-buffers-only")) {
             out.editBuffersOnly = true;
+        } else if (arg == QLatin1String("--update")) {
+            out.update = true;
+        } else if (arg == QLatin1String("--full-scan")) {
+            out.fullScan = true;
+        } else if (arg == QLatin1String("--daw")) {
+            if (!value(out.daw)) return false;
         } else if (arg == QLatin1String("--backend")) {
             if (!value(out.backend)) return false;
             ZenoMIDI::Backend backend;
@@ -249,8 +265,17 @@ bool parseArguments(const QStringList& args, Options& options, QString& error)
     }
     // An option that does nothing for the command is more likely a mistake
     // than a wish.
-    if (out.json && out.command != QLatin1String("show")) {
-        error = QStringLiteral("--json belongs to the show command");
+    const bool plugins = out.command == QLatin1String("plugins");
+    if (out.json && out.command != QLatin1String("show") && !plugins) {
+        error = QStringLiteral("--json belongs to the show and plugins commands");
+        return false;
+    }
+    if ((out.update || out.fullScan || !out.daw.isEmpty()) && !plugins) {
+        error = QStringLiteral("--daw, --update and --full-scan belong to the plugins command");
+        return false;
+    }
+    if (out.update && out.fullScan) {
+        error = QStringLiteral("give --update or --full-scan, not both");
         return false;
     }
     if (out.editBuffersOnly && out.command != QLatin1String("restore")) {
@@ -275,6 +300,7 @@ int run(const Options& options, QTextStream& out, QTextStream& err, zeno::Clock&
     else if (options.command == QLatin1String("restore")) code = runRestore(options, out, err, clock);
     else if (options.command == QLatin1String("show")) code = runShow(options, out, err);
     else if (options.command == QLatin1String("select")) code = runSelect(options, out, err, clock);
+    else if (options.command == QLatin1String("plugins")) code = runPlugins(options, out, err);
     out.flush();
     err.flush();
     return code;

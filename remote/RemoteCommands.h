@@ -1,7 +1,8 @@
 #pragma once
 // zeno-remote: the keyboard from the command line. List the keyboards, back
 // up their templates to a bank file, restore a bank file to them, check and
-// show a bank file, pick the template a keyboard shows. The commands run the editor's own memory,
+// show a bank file, pick the template a keyboard shows, scan the instrument
+// plug-ins as the editor does. The commands run the editor's own memory,
 // protocol and synchronisation code, so a backup is exactly what the editor
 // would have received.
 
@@ -34,6 +35,9 @@ struct Options {
     bool progress = false;  // progress on the error stream (set when it is a terminal)
     bool json = false;      // show: a JSON document
     bool editBuffersOnly = false; // restore: send the edit buffers only
+    QString daw;            // plugins: the host edition (default: the Linux plug-in folders)
+    bool update = false;    // plugins: look again at plug-ins once found not to be instruments
+    bool fullScan = false;  // plugins: forget the database and examine every plug-in
     bool help = false;
     QString command;
     QStringList args;
@@ -46,6 +50,9 @@ QString usage();
 // Needs a QCoreApplication; runs its event loop while it waits. Every wait
 // (time-outs, the interrupt watch) runs on `clock`.
 int run(const Options& options, QTextStream& out, QTextStream& err, zeno::Clock& clock = zeno::Clock::steady());
+
+// The plugins command: the editor's plug-in scan and database.
+int runPlugins(const Options& options, QTextStream& out, QTextStream& err);
 
 // Asks a command under way to stop as soon as it can (safe to call from a
 // signal handler): a transfer is cancelled, the keyboard's queue emptied and

@@ -69,7 +69,9 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
 
     // 1. Factory, settings, folders, plug-in database.
     m_factory = std::make_unique<MemControllerFactory>(m_api);
-    m_info = std::make_unique<VSTiInfo>(getExecuteDirectory(), getInitialDirectory(), getAppDataDirectory());
+    m_info = m_parts.vstiInfo ? m_parts.vstiInfo(getExecuteDirectory(), getInitialDirectory(), getAppDataDirectory())
+                              : std::make_unique<VSTiInfo>(getExecuteDirectory(), getInitialDirectory(),
+                                                           getAppDataDirectory());
     setWindowTitle(QString::fromLatin1(EditorName));
     setAttribute(Qt::WA_QuitOnClose);
 

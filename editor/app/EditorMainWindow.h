@@ -136,6 +136,8 @@ public slots:
     void activePort();
     void updateOnline();
     void modalDialogClosed();
+    // The plug-in scan has ended: the views refresh their host lists.
+    void vstiScanFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

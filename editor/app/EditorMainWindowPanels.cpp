@@ -126,8 +126,24 @@ bool EditorMainWindow::isOsterbyDAW() const
 
 void EditorMainWindow::analyzeVSTi()
 {
-    // The plug-in scan panel joins with the plug-in database; until then a
-    // chosen host has nothing to scan.
+    if (m_closing || !m_parts.analyzeVSTi || !isOsterbyDAW())
+        return;
+    // A scan asked for while the window is locked runs once it is unlocked,
+    // for the host chosen by then.
+    m_host->request(OverlayPanel::AnalyzeVSTi, [this](QWidget*) -> QWidget* {
+        if (!isOsterbyDAW())
+            return nullptr;
+        QWidget* panel = m_parts.analyzeVSTi(this, m_dawName);
+        if (panel)
+            connect(panel, SIGNAL(finished()), this, SLOT(vstiScanFinished()));
+        return panel;
+    });
+}
+
+void EditorMainWindow::vstiScanFinished()
+{
+    if (m_templateView)
+        m_templateView->updateDAW();
 }
 
 void EditorMainWindow::updateOnline()
@@ -282,12 +298,16 @@ void EditorMainWindow::editResetFactory()
 
 void EditorMainWindow::fileVSTiDatabaseFullScan()
 {
-    if (isOsterbyDAW())
-        analyzeVSTi();
+    if (!isOsterbyDAW() || m_host->panel(OverlayPanel::AnalyzeVSTi))
+        return;
+    m_info->initializeDatabase();
+    analyzeVSTi();
 }
 
 void EditorMainWindow::fileVSTiDatabaseUpdate()
 {
-    if (isOsterbyDAW())
-        analyzeVSTi();
+    if (!isOsterbyDAW() || m_host->panel(OverlayPanel::AnalyzeVSTi))
+        return;
+    m_info->clearNotSynthList();
+    analyzeVSTi();
 }

@@ -7,11 +7,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <QDir>
+
 #include <functional>
+#include <memory>
 
 #include "editor/app/TemplateViewFace.h"
 
 class EditorWindowServices;
+class VSTiInfo;
 
 struct EditorParts {
     std::function<TemplateViewFace*(EditorWindowServices* window, QWidget* parent)> templateView;
@@ -21,6 +25,13 @@ struct EditorParts {
     std::function<QWidget*(EditorWindowServices* window, bool sendEditorData, bool editBuffersOnly)> autoSync;
     std::function<QWidget*(EditorWindowServices* window)> portNotFound;
     std::function<QWidget*(EditorWindowServices* window, const QString& portName)> portOpenError;
+    // The plug-in scan panel for a host edition; it has the signal
+    // finished(), after which the views refresh their host lists.
+    std::function<QWidget*(EditorWindowServices* window, const QString& dawName)> analyzeVSTi;
+    // The plug-in database, given the resources, initial and application
+    // data folders.
+    std::function<std::unique_ptr<VSTiInfo>(const QDir& resources, const QDir& initial, const QDir& appData)>
+        vstiInfo;
 };
 
 // The editor's own view and panels.

@@ -142,8 +142,13 @@ public:
             portOpenErrors.push_back(name);
             return new StandInPanel(w, QStringLiteral("PortOpenError"));
         };
+        if (extraParts)
+            extraParts(p);
         return p;
     }
+
+    // Replaces or adds parts before the window is made.
+    std::function<void(EditorParts&)> extraParts;
 
     EditorWindowSeams seams()
     {

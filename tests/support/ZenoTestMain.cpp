@@ -33,6 +33,12 @@ void pointHomeAt(const QString& root)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir().mkpath(QString::fromUtf8(base + "/home/Documents"));
     ::setenv("XDG_DOCUMENTS_DIR", (base + "/home/Documents").constData(), 1);
+    // The plug-ins installed on this machine are not the tests' business: an
+    // editor started by a test finds no plug-in folder unless the test gives
+    // it one.
+    const QByteArray none = base + "/no-plug-ins";
+    for (const char* var : {"VST_PATH", "LXVST_PATH", "VST3_PATH"})
+        ::setenv(var, none.constData(), 1);
 }
 
 } // namespace
