@@ -6,6 +6,10 @@
 #include "WindowStandIns.h"
 
 #include "editor/app/panels/AnalyzeVSTi.h"
+#include "editor/app/views/EditorTemplate.h"
+#include "editor/widgets/COnOffButton.h"
+#include "editor/widgets/CPopupList.h"
+#include "editor/widgets/CPopupListWidget.h"
 #include "editor/vstidb/DAWDetection.h"
 #include "editor/vstidb/VSTiInfo.h"
 #include "editor/widgets/CText.h"
@@ -16,6 +20,8 @@ using prototest::waitUntil;
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,11 +50,17 @@ protected:
 
     QString pluginPath(const char* name) const { return tree.filePath(QStringLiteral("vst/")) + QLatin1String(name); }
 
-    EditorMainWindow& start(const QString& storedDAW)
+    EditorMainWindow& start(const QString& storedDAW, bool realView = false)
     {
         if (!storedDAW.isEmpty())
             EditorSettings().setDAWName(storedDAW);
-        rig.extraParts = [this](EditorParts& parts) {
+        rig.extraParts = [this, realView](EditorParts& parts) {
+            if (realView) {
+                parts.templateView = [this](EditorWindowServices* w, QWidget* parent) -> TemplateViewFace* {
+                    realTemplateView = new EditorTemplate(w, parent);
+                    return realTemplateView;
+                };
+            }
             parts.analyzeVSTi = [this](EditorWindowServices* w, const QString& daw) -> QWidget* {
                 ++panelsMade;
                 return new AnalyzeVSTi(w, daw, clock);
@@ -93,6 +105,7 @@ protected:
     zeno::ManualClock clock;
     WindowRig rig;
     int panelsMade = 0;
+    EditorTemplate* realTemplateView = nullptr;
 };
 
 TEST_F(WindowPluginScan, StartUpScansTheStoredEditionAndTheViewsRefresh)
@@ -111,6 +124,29 @@ TEST_F(WindowPluginScan, StartUpScansTheStoredEditionAndTheViewsRefresh)
     ASSERT_TRUE(notSynth.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(notSynth.readAll()).contains(QLatin1String("FixtureEffect.so")));
     EXPECT_EQ(info().scanStats().examined, 2);
+}
+
+TEST_F(WindowPluginScan, TheTemplateViewOffersTheScannedInstruments)
+{
+    start(kLinux, true);
+    runScan();
+    ASSERT_NE(realTemplateView, nullptr);
+    COnOffButton* button = realTemplateView->form().btnVSTiName;
+    ASSERT_TRUE(button->isVisibleTo(realTemplateView)) << "a host with instruments shows the instrument key";
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<CPopupList*>(QApplication::activePopupWidget());
+        if (!popup) {
+            ADD_FAILURE() << "no instrument list open";
+            return;
+        }
+        CPopupListWidget* list = popup->listWidget();
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->item(i)->text();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    button->click();
+    EXPECT_EQ(offered, (QStringList{"FixtureSynth", "Audio Track", "MIDI Track", "Generic"}));
 }
 
 TEST_F(WindowPluginScan, UpdateLooksAgainAtNonInstrumentsAndFullScanAtEverything)
