@@ -54,6 +54,9 @@ struct Reading {
     int templateNesting = 0;
     int groupNesting = 0;
     int elementsLeft = MaxDescriptionElements;
+    qsizetype expressionTextLeft = MaxDescriptionExpressionText;
+
+    bool exhausted() const { return elementsLeft <= 0 || expressionTextLeft < 0; }
 };
 
 void readTree(Reading& reading, QList<VSTiParameter>* list, VSTiParameterMap* map, const QDomElement& element,
@@ -107,11 +110,14 @@ quint64 expressionValue(const QString& expression, const QHash<QString, int>& va
     }
 }
 
-void readParam(QList<VSTiParameter>* list, VSTiParameterMap* map, const QDomElement& param,
+void readParam(Reading& reading, QList<VSTiParameter>* list, VSTiParameterMap* map, const QDomElement& param,
                const QHash<QString, int>& variables, const QStringList& groups)
 {
     const QString expression = param.attribute(QLatin1String(AttributeParamID));
     if (!param.hasAttribute(QLatin1String(AttributeParamName)) || expression.isEmpty())
+        return;
+    reading.expressionTextLeft -= expression.size();
+    if (reading.exhausted())
         return;
     // A number the host cannot hold in its 32-bit tag names no parameter of
     // the plug-in: such a Param is passed over rather than wrapped onto one.
@@ -129,7 +135,11 @@ void readParam(QList<VSTiParameter>* list, VSTiParameterMap* map, const QDomElem
 void expandTemplate(Reading& reading, QList<VSTiParameter>* list, VSTiParameterMap* map, const QDomElement& group,
                     QHash<QString, int> variables, const QStringList& groups, const QString& templateName)
 {
-    const QStringList pieces = group.attribute(QLatin1String(AttributeGroupValues)).split(QLatin1Char(';'));
+    const QString values = group.attribute(QLatin1String(AttributeGroupValues));
+    reading.expressionTextLeft -= values.size();
+    if (reading.exhausted())
+        return;
+    const QStringList pieces = values.split(QLatin1Char(';'));
     for (const QString& piece : pieces) {
         const qsizetype equals = piece.indexOf(QLatin1Char('='));
         const QString name = (equals < 0 ? piece : piece.left(equals)).trimmed();
@@ -151,15 +161,17 @@ void readTree(Reading& reading, QList<VSTiParameter>* list, VSTiParameterMap* ma
               const QHash<QString, int>& variables, const QStringList& groups)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        // Every element counts, read or passed over: a template full of
+        // foreign elements costs its walk each time it is used.
+        if (reading.exhausted())
+            return;
+        --reading.elementsLeft;
         const QString tag = child.tagName();
         const bool isParam = tag == QLatin1String(TagParam);
         if (!isParam && tag != QLatin1String(TagGroup))
             continue;
-        if (reading.elementsLeft <= 0)
-            return;
-        --reading.elementsLeft;
         if (isParam) {
-            readParam(list, map, child, variables, groups);
+            readParam(reading, list, map, child, variables, groups);
             continue;
         }
         if (!child.hasAttribute(QLatin1String(AttributeGroupName)))

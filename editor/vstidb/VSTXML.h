@@ -17,10 +17,12 @@ namespace vstidb {
 // Bounds on what one description may make the editor do. Templates may use
 // templates: one used inside its own expansion adds nothing more, expansions
 // nest at most MaxTemplateNesting deep, and reading stops after
-// MaxDescriptionElements `Param` and `Group` elements (every expansion counts
-// again), so a small file cannot multiply itself without end.
+// MaxDescriptionElements elements or MaxDescriptionExpressionText characters
+// of `id` and `values` texts (every expansion counts again), so a small file
+// cannot multiply itself without end. What was read until then is kept.
 inline constexpr int MaxTemplateNesting = 32;
 inline constexpr int MaxDescriptionElements = 100000;
+inline constexpr qsizetype MaxDescriptionExpressionText = 4000000;
 
 // Applies one description file to one instrument of `tables`: `merge` adds
 // and renames, otherwise only the described parameters the plug-in reported

@@ -239,6 +239,27 @@ TEST(DescriptionBounds, ADescriptionProducesAtMostOneHundredThousandParameters)
     EXPECT_EQ(list.at(1).remoteTagID, QStringLiteral("00000106a"));
 }
 
+TEST(DescriptionBounds, LongExpressionsAndForeignElementsCountAsWork)
+{
+    QString longId;
+    for (int i = 0; i < 200000; ++i)
+        longId += QStringLiteral("0+");
+    longId += QStringLiteral("1");
+    const QList<VSTiParameter> byText =
+        readDescription(fanOut(3, QStringLiteral(R"(<Param name="P" id="%1"/>)").arg(longId)));
+    EXPECT_EQ(byText, (QList<VSTiParameter>{{QStringLiteral("00000106a"),
+                                             {QStringLiteral("top"), QStringLiteral("g0"), QStringLiteral("g0"),
+                                              QStringLiteral("g0"), QStringLiteral("P")}}}));
+
+    QString foreign;
+    for (int i = 0; i < 1000; ++i)
+        foreign += QStringLiteral("<Note/>");
+    const QList<VSTiParameter> byElements =
+        readDescription(fanOut(5, foreign + QStringLiteral(R"(<Param name="P" id="0"/>)")));
+    ASSERT_EQ(byElements.size(), 1);
+    EXPECT_EQ(byElements.first().remoteTagID, QStringLiteral("000001069"));
+}
+
 TEST(DescriptionBounds, DeepGroupsBuiltInMemoryDoNotExhaustTheStack)
 {
     // The parser refuses such a file; a document built in code has no limit.
