@@ -2,8 +2,6 @@
 
 #include "editor/file/EditorData.h"
 
-#include <algorithm>
-
 namespace vstidb {
 
 namespace {
@@ -93,13 +91,14 @@ QString getVSTiNameFromVSTiExtensionName(const VSTiTables& tables, const QString
 {
     if (isPseudoInstrument(shortName))
         return shortName;
-    QStringList names = tables.parameterLists.keys();
-    std::sort(names.begin(), names.end());
-    for (const QString& name : std::as_const(names)) {
-        if (getVSTiExtensionNameFromVSTiName(name) == shortName)
-            return name;
+    // Several names can share a short name: the least of them answers, so
+    // the answer does not depend on the table's order.
+    QString found;
+    for (auto it = tables.parameterLists.cbegin(); it != tables.parameterLists.cend(); ++it) {
+        if ((found.isNull() || it.key() < found) && getVSTiExtensionNameFromVSTiName(it.key()) == shortName)
+            found = it.key();
     }
-    return {};
+    return found.isNull() ? QString() : found;
 }
 
 } // namespace vstidb

@@ -47,8 +47,12 @@ void createParameterListFromPreset(VSTiTables* tables, QFile& file)
 
 void appendPreset(VSTiTables* tables, const QString& initialDir)
 {
-    QFile file(QDir(initialDir).filePath(QLatin1String(PresetFileName)));
-    createParameterListFromPreset(tables, file);
+    // Without a resources folder there is no preset file; an empty folder
+    // name would otherwise read whatever file the working folder holds.
+    if (!initialDir.isEmpty()) {
+        QFile file(QDir(initialDir).filePath(QLatin1String(PresetFileName)));
+        createParameterListFromPreset(tables, file);
+    }
     for (const char* pseudo : {AudioTrackName, MIDITrackName, GenericName}) {
         const QString name = QString::fromLatin1(pseudo);
         if (tables->parameterLists.contains(name))

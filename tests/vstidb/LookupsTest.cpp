@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ShortName,
                                          ShortNameCase{"Kestrel Aria", "KestrelAria"},
                                          ShortNameCase{"  Lead  Synth Deluxe", "LeadSynthDel"},
                                          ShortNameCase{"Tab\tKept", "Tab\tKept"},
-                                         ShortNameCase{"Größenwahn Überall", "GrößenwahnÜb"}, ShortNameCase{"", ""}));
+                                         ShortNameCase{"Größenwahn Überall", "GrößenwahnÜb"},
+                                         ShortNameCase{"", ""}));
 
 TEST(InstrumentFromShortName, NeedsAParameterList)
 {

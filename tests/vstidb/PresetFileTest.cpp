@@ -68,10 +68,29 @@ TEST(PresetFile, FillsOnlyInstrumentsWithoutParametersAndNeverListsThem)
     EXPECT_TRUE(tables.instrumentList.isEmpty());
 }
 
+QByteArray nestedTooDeep()
+{
+    // The document element, the vsti and fifteen groups: one level more than
+    // any file of the editor needs.
+    QByteArray xml = "<!DOCTYPE VSTiPreset><vstilist><vsti name=\"Bare\">";
+    for (int i = 0; i < 15; ++i)
+        xml += "<group name=\"g\">";
+    xml += "<parameter id=\"00000004201\" name=\"A\"/>";
+    for (int i = 0; i < 15; ++i)
+        xml += "</group>";
+    return xml + "</vsti></vstilist>";
+}
+
 struct UnusableFile {
     const char* label;
-    const char* contents; // nullptr: no file
+    bool exists;
+    QByteArray contents;
 };
+
+void PrintTo(const UnusableFile& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class UnusablePresetFile : public testing::TestWithParam<UnusableFile> {};
 
@@ -79,7 +98,7 @@ TEST_P(UnusablePresetFile, LoadsNothingButThePseudoInstrumentsStillCome)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    if (GetParam().contents != nullptr)
+    if (GetParam().exists)
         writeFile(dir.filePath(QStringLiteral("VSTiPreset.xml")), GetParam().contents);
     VSTiTables tables;
     vstidb::appendPreset(&tables, dir.path());
@@ -89,18 +108,31 @@ TEST_P(UnusablePresetFile, LoadsNothingButThePseudoInstrumentsStillCome)
     EXPECT_TRUE(tables.parameterMaps.isEmpty());
 }
 
+const QByteArray BareEntry = R"(<vsti name="Bare"><parameter id="00000004201" name="A"/></vsti>)";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, UnusablePresetFile,
-    testing::Values(
-        UnusableFile{"Missing", nullptr},
-        UnusableFile{"OtherDocType",
-                     R"(<!DOCTYPE VSTiDatabase><vstilist><vsti name="Bare"><parameter id="00000004201" name="A"/></vsti></vstilist>)"},
-        UnusableFile{"NoDocType", R"(<vstilist><vsti name="Bare"><parameter id="00000004201" name="A"/></vsti></vstilist>)"},
-        UnusableFile{"OtherRoot",
-                     R"(<!DOCTYPE VSTiPreset><dawlist><vsti name="Bare"><parameter id="00000004201" name="A"/></vsti></dawlist>)"},
-        UnusableFile{"Malformed", R"(<!DOCTYPE VSTiPreset><vstilist><vsti name="Bare">)"},
-        UnusableFile{"TooDeep", R"(<!DOCTYPE VSTiPreset><vstilist><vsti name="Bare"><group name="1"><group name="2"><group name="3"><group name="4"><group name="5"><group name="6"><group name="7"><group name="8"><group name="9"><group name="10"><group name="11"><group name="12"><group name="13"><group name="14"><group name="15"><parameter id="00000004201" name="A"/></group></group></group></group></group></group></group></group></group></group></group></group></group></group></group></vsti></vstilist>)"}),
+    testing::Values(UnusableFile{"Missing", false, {}},
+                    UnusableFile{"OtherDocType", true, "<!DOCTYPE VSTiDatabase><vstilist>" + BareEntry + "</vstilist>"},
+                    UnusableFile{"NoDocType", true, "<vstilist>" + BareEntry + "</vstilist>"},
+                    UnusableFile{"OtherRoot", true, "<!DOCTYPE VSTiPreset><dawlist>" + BareEntry + "</dawlist>"},
+                    UnusableFile{"Malformed", true, "<!DOCTYPE VSTiPreset><vstilist>" + BareEntry},
+                    UnusableFile{"TooDeep", true, nestedTooDeep()}),
     [](const testing::TestParamInfo<UnusableFile>& info) { return std::string(info.param.label); });
+
+TEST(AppendPreset, NoResourcesFolderReadsNoFileOfTheWorkingFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeFile(dir.filePath(QStringLiteral("VSTiPreset.xml")), TwoInstruments);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    VSTiTables tables;
+    vstidb::appendPreset(&tables, QString());
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(tables.parameterLists.contains(QStringLiteral("Bare")));
+    EXPECT_EQ(tables.instrumentList.size(), 3);
+}
 
 TEST(AppendPreset, PseudoInstrumentsComeOnceInOrderWithoutAFile)
 {

@@ -194,7 +194,8 @@ TEST(DescriptionBounds, TemplateChainsStopAtThirtyTwoLevels)
 {
     QString body;
     for (int i = 0; i < 40; ++i)
-        body += QStringLiteral(R"(<Template name="T%1"><Param name="P%1" id="%1"/><Group name="g" template="T%2"/></Template>)")
+        body += QStringLiteral(
+                    R"(<Template name="T%1"><Param name="P%1" id="%1"/><Group name="g" template="T%2"/></Template>)")
                     .arg(i)
                     .arg(i + 1);
     body += QStringLiteral(R"(<Group name="top" template="T0"/>)");
@@ -300,8 +301,9 @@ TEST(DescriptionTree, TemplateExpansionCanBeAskedForDirectly)
     VSTiParameterMap map;
     vstidb::appendParameterTemplateFromVSTXML(&list, &map, group, {}, {QStringLiteral("Outer")},
                                               QStringLiteral("T"));
-    EXPECT_EQ(list, (QList<VSTiParameter>{{QStringLiteral("00000106f"), {QStringLiteral("Outer"), QStringLiteral("P")}}}));
-    EXPECT_EQ(map.value(QStringLiteral("00000106f")), (QStringList{QStringLiteral("Outer"), QStringLiteral("P")}));
+    const QStringList path{QStringLiteral("Outer"), QStringLiteral("P")};
+    EXPECT_EQ(list, (QList<VSTiParameter>{{QStringLiteral("00000106f"), path}}));
+    EXPECT_EQ(map.value(QStringLiteral("00000106f")), path);
 }
 
 } // namespace
