@@ -1,0 +1,4 @@
+target_sources(zeno_vstidb PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/PresetFile.h ${CMAKE_CURRENT_LIST_DIR}/PresetFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VSTXML.h ${CMAKE_CURRENT_LIST_DIR}/VSTXML.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Lookups.h ${CMAKE_CURRENT_LIST_DIR}/Lookups.cpp)
