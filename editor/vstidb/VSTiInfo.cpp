@@ -137,6 +137,9 @@ void VSTiInfo::entryVSTiParameter()
     if (m_scanSucceeded) {
         for (const vstidb::SVSTiInfo& result : std::as_const(m_results.records)) {
             QList<VSTiParameter> list;
+            // Without parameters of its own the instrument takes the preset
+            // file's tree, which only fills instruments without a map.
+            m_tables.parameterMaps.remove(result.name);
             if (!result.parameters.isEmpty()) {
                 VSTiParameterMap map;
                 for (const vstidb::SVSTiParameterInfo& p : result.parameters) {
