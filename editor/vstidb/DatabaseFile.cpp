@@ -332,6 +332,9 @@ QByteArray databaseBytes(const ExistingFile& existing, const QString& daw, const
         writeEdition(&w, daw, tables);
     w.writeEndElement();
     w.writeEndDocument();
+    // The writer puts a line break before the document type as well.
+    if (bytes.startsWith('\n'))
+        bytes.remove(0, 1);
     if (!bytes.endsWith('\n'))
         bytes.append('\n');
     return bytes;
@@ -383,7 +386,10 @@ bool writeParameterListDatabase(const QString& path, const QString& daw, const V
         setError(error, QStringLiteral("The database could not be written: ") + out.errorString());
         return false;
     }
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
+    // A write that fits the file's buffer only reaches the disk when the
+    // buffer is emptied, and a failure there would not stop the commit: it
+    // would replace the database with the part that fitted.
+    if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) {
         const QString cause = out.errorString();
         out.cancelWriting();
         setError(error, QStringLiteral("The database could not be written: ") + cause);
