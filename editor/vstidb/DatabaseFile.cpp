@@ -100,10 +100,20 @@ ExistingFile readDatabase(const QString& path)
     if (!info.exists() && !info.isSymLink())
         return existing;
     existing.state = FileState::Unreadable;
+    // A pipe or a device would block the read or never end.
+    if (!info.isFile())
+        return existing;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return existing;
-    const QByteArray data = file.read(MaxDatabaseBytes + 1);
+    // In pieces: asking for the limit at once would make room for all of it.
+    QByteArray data;
+    while (data.size() <= MaxDatabaseBytes) {
+        const QByteArray piece = file.read(1024 * 1024);
+        if (piece.isEmpty())
+            break;
+        data += piece;
+    }
     if (data.size() > MaxDatabaseBytes || file.error() != QFileDevice::NoError)
         return existing;
     if (!EditorData::parseDocument(data, &existing.doc))

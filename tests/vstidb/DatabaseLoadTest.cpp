@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace dbtest;
 
 namespace {
@@ -191,7 +193,7 @@ TEST_F(DatabaseLoading, OddEntriesAreDroppedAndTheRestIsKept)
 
 QStringList asideFiles(const QString& folder)
 {
-    return QDir(folder).entryList({QString(vstidb::DatabaseFileName) + ".unreadable-*"}, QDir::Files | QDir::Dirs);
+    return QDir(folder).entryList({QString(vstidb::DatabaseFileName) + ".unreadable-*"}, QDir::Files | QDir::Dirs | QDir::System);
 }
 
 TEST_F(DatabaseLoading, AnUnreadableFileIsMovedAsideAndKept)
@@ -235,6 +237,18 @@ TEST_F(DatabaseLoading, AnUnreadableFileIsMovedAsideAndKept)
         EXPECT_EQ(loadedNames(), QStringList{"New"});
         EXPECT_EQ(readFile(load.movedAsideTo), bytes);
     }
+}
+
+TEST_F(DatabaseLoading, APipeInPlaceOfTheFileDoesNotBlock)
+{
+    ASSERT_TRUE(QFile::remove(database()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(database()).constData(), 0600), 0);
+    VSTiTables tables;
+    const vstidb::DatabaseLoad load = vstidb::createParameterListFromDatabase(database(), "Cantor Pro 7", &tables);
+    EXPECT_TRUE(load.found);
+    EXPECT_FALSE(load.readable);
+    EXPECT_FALSE(load.movedAsideTo.isEmpty());
+    EXPECT_EQ(asideFiles(dir.path()).size(), 1);
 }
 
 TEST_F(DatabaseLoading, WritingOverAForeignFileKeepsItAside)
