@@ -1,17 +1,17 @@
 #include "editor/vstidb/DatabaseFile.h"
 
 #include "editor/file/EditorData.h"
-#include "editor/vstidb/ParameterTree.h"
+#include "editor/vstidb/DatabaseReader.h"
 #include "editor/vstidb/PluginFileStamp.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -86,14 +86,14 @@ bool isPluginPath(const QString& path)
     return suffix == QLatin1String("so") || suffix == QLatin1String("vst") || suffix == QLatin1String("vst3");
 }
 
-enum class FileState { Missing, Database, Unreadable };
+enum class FileState { Missing, Present, Unreadable };
 
 struct ExistingFile {
     FileState state = FileState::Missing;
-    QDomDocument doc;
+    QByteArray data;
 };
 
-ExistingFile readDatabase(const QString& path)
+ExistingFile readExisting(const QString& path)
 {
     ExistingFile existing;
     const QFileInfo info(path);
@@ -116,12 +116,14 @@ ExistingFile readDatabase(const QString& path)
     }
     if (data.size() > MaxDatabaseBytes || file.error() != QFileDevice::NoError)
         return existing;
-    if (!EditorData::parseDocument(data, &existing.doc))
-        return existing;
-    if (existing.doc.doctype().name() != DocTypeName || existing.doc.documentElement().tagName() != TagDawList)
-        return existing;
-    existing.state = FileState::Database;
+    existing.state = FileState::Present;
+    existing.data = data;
     return existing;
+}
+
+bool isEdition(QXmlStreamReader& r, const QString& daw)
+{
+    return r.qualifiedName() == TagDaw && r.attributes().value(AttributeName) == daw;
 }
 
 // Keeps a file that cannot be read as a database for the user (it may hold
@@ -143,48 +145,32 @@ QString moveAside(const QString& path)
     return {};
 }
 
-QDomElement firstDaw(const QDomElement& dawList, const QString& daw)
-{
-    for (QDomElement e = dawList.firstChildElement(TagDaw); !e.isNull(); e = e.nextSiblingElement(TagDaw)) {
-        if (e.attribute(AttributeName) == daw)
-            return e;
-    }
-    return {};
-}
-
 // One `vsti` element; false when it is not taken over.
-bool takeOver(const QDomElement& vsti, VSTiTables* tables)
+bool takeOver(database::Entry& entry, VSTiTables* tables)
 {
-    const QString name = vsti.attribute(AttributeName);
-    const QString path = vsti.attribute(AttributePath);
-    const QString time = vsti.attribute(AttributeTime);
-    const QString sizeText = vsti.attribute(AttributeSize);
-    if (name.isEmpty() || path.isEmpty() || time.isEmpty() || sizeText.isEmpty())
+    if (entry.name.isEmpty() || entry.path.isEmpty() || entry.time.isEmpty() || entry.size.isEmpty())
         return false;
-    if (tables->fileRecords.contains(name) || hasControlCharacter(name) || !isPluginPath(path))
+    if (tables->fileRecords.contains(entry.name) || hasControlCharacter(entry.name) || !isPluginPath(entry.path))
         return false;
     bool ok = false;
-    const int version = vsti.attribute(AttributeVersion).toInt(&ok, 10);
+    const int version = entry.version.toInt(&ok, 10);
     if (!ok || (version != 2 && version != 3))
         return false;
-    const qint64 size = sizeText.toLongLong(&ok, 10);
+    const qint64 size = entry.size.toLongLong(&ok, 10);
     if (!ok || size < 0)
         return false;
-    const PluginStamp stamp = measurePlugin(path);
-    if (!stamp.exists || stamp.time != time || stamp.size != size)
-        return false;
-
-    QList<VSTiParameter> list;
-    VSTiParameterMap map;
-    appendParameterTree(&list, &map, vsti, {});
-    for (const VSTiParameter& parameter : std::as_const(list)) {
+    for (const VSTiParameter& parameter : std::as_const(entry.parameters)) {
         if (std::any_of(parameter.namePath.begin(), parameter.namePath.end(), hasControlCharacter))
             return false;
     }
-    tables->parameterLists.insert(name, list);
-    if (!map.isEmpty())
-        tables->parameterMaps.insert(name, map);
-    tables->fileRecords.insert(name, {path, version});
+    const PluginStamp stamp = measurePlugin(entry.path);
+    if (!stamp.exists || stamp.time != entry.time || stamp.size != size)
+        return false;
+
+    tables->parameterLists.insert(entry.name, std::move(entry.parameters));
+    if (!entry.map.isEmpty())
+        tables->parameterMaps.insert(entry.name, std::move(entry.map));
+    tables->fileRecords.insert(entry.name, {entry.path, version});
     return true;
 }
 
@@ -291,33 +277,23 @@ void writeEdition(QXmlStreamWriter* w, const QString& daw, const VSTiTables& tab
     w->writeEndElement();
 }
 
-void copyNode(QXmlStreamWriter* w, const QDomNode& node)
+// Another edition's element, token by token; the writer does the layout.
+void copyElement(database::Walker& walker, QXmlStreamWriter* w)
 {
-    if (node.isElement()) {
-        const QDomElement element = node.toElement();
-        w->writeStartElement(element.nodeName());
-        const QDomNamedNodeMap attributes = element.attributes();
-        std::vector<std::pair<QString, QString>> sorted;
-        for (int i = 0; i < attributes.count(); ++i) {
-            const QDomAttr attribute = attributes.item(i).toAttr();
-            sorted.emplace_back(attribute.nodeName(), attribute.value());
-        }
-        std::sort(sorted.begin(), sorted.end());
-        for (const auto& [name, value] : sorted)
-            w->writeAttribute(name, value);
-        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
-            copyNode(w, child);
-        w->writeEndElement();
-    } else if (node.isText() || node.isCDATASection()) {
-        const QString text = node.toCharacterData().data();
-        if (!text.trimmed().isEmpty())
-            w->writeCharacters(text);
-    } else if (node.isComment()) {
-        w->writeComment(node.toComment().data());
+    QXmlStreamReader& r = walker.reader();
+    const int outside = walker.depth() - 1;
+    w->writeCurrentToken(r);
+    while (walker.next()) {
+        if (r.isCharacters() && r.isWhitespace())
+            continue;
+        w->writeCurrentToken(r);
+        if (r.isEndElement() && walker.depth() == outside)
+            return;
     }
 }
 
-QByteArray databaseBytes(const ExistingFile& existing, const QString& daw, const VSTiTables& tables)
+// Nothing when `existing` is not a database.
+std::optional<QByteArray> databaseBytes(const QByteArray* existing, const QString& daw, const VSTiTables& tables)
 {
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
@@ -326,17 +302,18 @@ QByteArray databaseBytes(const ExistingFile& existing, const QString& daw, const
     w.writeDTD(QStringLiteral("<!DOCTYPE %1>").arg(DocTypeName));
     w.writeStartElement(TagDawList);
     bool written = false;
-    if (existing.state == FileState::Database) {
-        const QDomElement dawList = existing.doc.documentElement();
-        const QDomElement replaced = firstDaw(dawList, daw);
-        for (QDomNode child = dawList.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (!replaced.isNull() && child == replaced) {
+    if (existing) {
+        const bool whole = database::walkDatabase(*existing, [&](database::Walker& walker) {
+            if (!written && isEdition(walker.reader(), daw)) {
                 writeEdition(&w, daw, tables);
                 written = true;
+                walker.skipElement();
             } else {
-                copyNode(&w, child);
+                copyElement(walker, &w);
             }
-        }
+        });
+        if (!whole)
+            return std::nullopt;
     }
     if (!written)
         writeEdition(&w, daw, tables);
@@ -358,18 +335,30 @@ DatabaseLoad createParameterListFromDatabase(const QString& path, const QString&
     if (!tables)
         return result;
     tables->clearTables();
-    const ExistingFile existing = readDatabase(path);
+    const ExistingFile existing = readExisting(path);
     if (existing.state == FileState::Missing)
         return result;
     result.found = true;
-    if (existing.state == FileState::Unreadable) {
+    // Only the first element of the edition counts; the rest of the file is
+    // still read, since a file broken further on is not taken as a database.
+    std::vector<database::Entry> entries;
+    bool seen = false;
+    const bool whole = existing.state == FileState::Present
+        && database::walkDatabase(existing.data, [&](database::Walker& walker) {
+               if (!seen && isEdition(walker.reader(), daw)) {
+                   seen = true;
+                   database::readEdition(walker, &entries);
+               } else {
+                   walker.skipElement();
+               }
+           });
+    if (!whole) {
         result.movedAsideTo = moveAside(path);
         return result;
     }
     result.readable = true;
-    const QDomElement element = firstDaw(existing.doc.documentElement(), daw);
-    for (QDomElement vsti = element.firstChildElement(TagVSTi); !vsti.isNull(); vsti = vsti.nextSiblingElement(TagVSTi)) {
-        if (takeOver(vsti, tables))
+    for (database::Entry& entry : entries) {
+        if (takeOver(entry, tables))
             ++result.taken;
         else
             ++result.dropped;
@@ -383,12 +372,17 @@ bool writeParameterListDatabase(const QString& path, const QString& daw, const V
         setError(error, QStringLiteral("No host edition is chosen."));
         return false;
     }
-    const ExistingFile existing = readDatabase(path);
-    if (existing.state == FileState::Unreadable && moveAside(path).isEmpty()) {
-        setError(error, QStringLiteral("The file in the way of the database could not be moved aside: ") + path);
-        return false;
+    const ExistingFile existing = readExisting(path);
+    std::optional<QByteArray> bytes;
+    if (existing.state == FileState::Present)
+        bytes = databaseBytes(&existing.data, daw, tables);
+    if (!bytes) {
+        if (existing.state != FileState::Missing && moveAside(path).isEmpty()) {
+            setError(error, QStringLiteral("The file in the way of the database could not be moved aside: ") + path);
+            return false;
+        }
+        bytes = databaseBytes(nullptr, daw, tables);
     }
-    const QByteArray bytes = databaseBytes(existing, daw, tables);
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
@@ -399,7 +393,7 @@ bool writeParameterListDatabase(const QString& path, const QString& daw, const V
     // A write that fits the file's buffer only reaches the disk when the
     // buffer is emptied, and a failure there would not stop the commit: it
     // would replace the database with the part that fitted.
-    if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) {
+    if (out.write(*bytes) != bytes->size() || !out.flush() || !out.commit()) {
         const QString cause = out.errorString();
         out.cancelWriting();
         setError(error, QStringLiteral("The database could not be written: ") + cause);
