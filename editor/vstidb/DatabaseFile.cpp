@@ -121,6 +121,7 @@ ExistingFile readExisting(const QString& path)
     return existing;
 }
 
+// `daw` as the file holds it (cleaned).
 bool isEdition(QXmlStreamReader& r, const QString& daw)
 {
     return r.qualifiedName() == TagDaw && r.attributes().value(AttributeName) == daw;
@@ -150,7 +151,8 @@ bool takeOver(database::Entry& entry, VSTiTables* tables)
 {
     if (entry.name.isEmpty() || entry.path.isEmpty() || entry.time.isEmpty() || entry.size.isEmpty())
         return false;
-    if (tables->fileRecords.contains(entry.name) || hasControlCharacter(entry.name) || !isPluginPath(entry.path))
+    if (tables->fileRecords.contains(entry.name) || hasControlCharacter(entry.name) || hasControlCharacter(entry.path)
+        || !isPluginPath(entry.path))
         return false;
     bool ok = false;
     const int version = entry.version.toInt(&ok, 10);
@@ -249,12 +251,12 @@ private:
     QHash<std::pair<int, QString>, int> m_groups;
 };
 
-// Attributes are written in name order everywhere, so an element read back
-// from the file is written again byte for byte.
+// Instruments in name order and attributes in a fixed order, so the same
+// plug-ins give the same bytes whatever order the tables hold them in.
 void writeEdition(QXmlStreamWriter* w, const QString& daw, const VSTiTables& tables)
 {
     w->writeStartElement(TagDaw);
-    w->writeAttribute(AttributeName, cleanText(daw));
+    w->writeAttribute(AttributeName, daw);
     QStringList names = tables.fileRecords.keys();
     std::sort(names.begin(), names.end());
     for (const QString& name : std::as_const(names)) {
@@ -341,11 +343,12 @@ DatabaseLoad createParameterListFromDatabase(const QString& path, const QString&
     result.found = true;
     // Only the first element of the edition counts; the rest of the file is
     // still read, since a file broken further on is not taken as a database.
+    const QString edition = cleanText(daw);
     std::vector<database::Entry> entries;
     bool seen = false;
     const bool whole = existing.state == FileState::Present
         && database::walkDatabase(existing.data, [&](database::Walker& walker) {
-               if (!seen && isEdition(walker.reader(), daw)) {
+               if (!seen && isEdition(walker.reader(), edition)) {
                    seen = true;
                    database::readEdition(walker, &entries);
                } else {
@@ -372,16 +375,17 @@ bool writeParameterListDatabase(const QString& path, const QString& daw, const V
         setError(error, QStringLiteral("No host edition is chosen."));
         return false;
     }
+    const QString edition = cleanText(daw);
     const ExistingFile existing = readExisting(path);
     std::optional<QByteArray> bytes;
     if (existing.state == FileState::Present)
-        bytes = databaseBytes(&existing.data, daw, tables);
+        bytes = databaseBytes(&existing.data, edition, tables);
     if (!bytes) {
         if (existing.state != FileState::Missing && moveAside(path).isEmpty()) {
             setError(error, QStringLiteral("The file in the way of the database could not be moved aside: ") + path);
             return false;
         }
-        bytes = databaseBytes(nullptr, daw, tables);
+        bytes = databaseBytes(nullptr, edition, tables);
     }
 
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -118,7 +118,10 @@ QByteArray handMade(const QByteArray& entry, const QString& dir)
                       "    </daw>\n"
                       "    <daw name=\"Solvang 5\">\n"
                       "        <vsti name=\"Kept\" path=\"/nowhere/Kept.so\" size=\"1\" time=\"2020-01-01T00:00:00\" "
-                      "version=\"2\"/>\n"
+                      "version=\"2\">\n"
+                      "            <note kind=\"other program\">not ours &amp; kept</note>\n"
+                      "            <parameter id=\"00000000001\" name=\"Level\"/>\n"
+                      "        </vsti>\n"
                       "    </daw>\n"
                       "</dawlist>\n";
     text.replace("%ENTRY%", entry);
@@ -160,6 +163,14 @@ TEST_F(DatabaseLoading, OddEntriesAreDroppedAndTheRestIsKept)
          "<vsti name=\"Bundle\" path=\"Bundle.vst3\" size=\"320\" time=\"2024-01-15T10:20:30\" version=\"3\"/>\n", {}, 1},
         {"a second entry for the same instrument",
          "<vsti name=\"Plain\" " + bundle + " version=\"3\"><parameter id=\"00000000002\" name=\"W\"/></vsti>\n", {}, 1},
+        {"elements without what they need are passed over",
+         "<vsti name=\"Bundle\" " + bundle
+             + " version=\"3\"><group><parameter id=\"00000000005\" name=\"InNamelessGroup\"/></group>"
+               "<other><parameter id=\"00000000006\" name=\"InOther\"/></other>"
+               "<parameter name=\"NoId\"/><parameter id=\"00000000007\"/><parameter id=\"\" name=\"EmptyId\"/>"
+               "<parameter id=\"00000000008\" name=\"\"/>"
+               "<group name=\"G\"><group name=\"\"><parameter id=\"00000000009\" name=\"P\"/></group></group></vsti>\n",
+         {param("000000008", {""}), param("000000009", {"G", "", "P"})}, 0},
         {"duplicate ids: the first is kept",
          "<vsti name=\"Bundle\" " + bundle
              + " version=\"3\"><parameter id=\"00000000002\" name=\"First\"/>"
@@ -186,7 +197,10 @@ TEST_F(DatabaseLoading, OddEntriesAreDroppedAndTheRestIsKept)
         ASSERT_TRUE(vstidb::writeParameterListDatabase(database(), "Cantor Pro 7", tables));
         EXPECT_TRUE(readFile(database()).contains(
             "    <daw name=\"Solvang 5\">\n"
-            "        <vsti name=\"Kept\" path=\"/nowhere/Kept.so\" size=\"1\" time=\"2020-01-01T00:00:00\" version=\"2\"/>\n"
+            "        <vsti name=\"Kept\" path=\"/nowhere/Kept.so\" size=\"1\" time=\"2020-01-01T00:00:00\" version=\"2\">\n"
+            "            <note kind=\"other program\">not ours &amp; kept</note>\n"
+            "            <parameter id=\"00000000001\" name=\"Level\"/>\n"
+            "        </vsti>\n"
             "    </daw>\n"));
     }
 }
@@ -209,6 +223,7 @@ TEST_F(DatabaseLoading, AnUnreadableFileIsMovedAsideAndKept)
         {"another document element", QByteArray(good).replace("dawlist", "banklist")},
         {"a control byte", QByteArray(good).replace("Level", "Le\x01vel")},
         {"groups nested very deeply", deep},
+        {"a second document element after the first", good + "<dawlist/>\n"},
         {"empty", QByteArray()},
         {"not XML at all", QByteArray("\x7f" "ELF\x02\x01\x01", 7)},
     };
