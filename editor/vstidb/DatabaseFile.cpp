@@ -62,7 +62,8 @@ QString cleanText(const QString& text)
         const char16_t c = clean.at(i).unicode();
         if (c < 0x20) {
             clean[i] = QLatin1Char(' ');
-        } else if (QChar::isHighSurrogate(c) && i + 1 < clean.size() && QChar::isLowSurrogate(clean.at(i + 1).unicode())) {
+        } else if (QChar::isHighSurrogate(c) && i + 1 < clean.size()
+                   && QChar::isLowSurrogate(clean.at(i + 1).unicode())) {
             ++i;
         } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
             clean[i] = QChar::ReplacementCharacter;

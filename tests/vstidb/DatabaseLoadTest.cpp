@@ -205,6 +205,32 @@ TEST_F(DatabaseLoading, OddEntriesAreDroppedAndTheRestIsKept)
     }
 }
 
+TEST_F(DatabaseLoading, OnlyTheFirstElementOfTheEditionCounts)
+{
+    const QByteArray plain = "path=\"%DIR%/Plain.so\" size=\"100\" time=\"2024-01-15T10:20:30\" version=\"2\"";
+    QByteArray text = "<!DOCTYPE VSTiDatabase>\n"
+                      "<dawlist>\n"
+                      "    <daw name=\"Cantor Pro 7\">\n"
+                      "        <vsti name=\"First\" " + plain + "/>\n"
+                      "    </daw>\n"
+                      "    <daw name=\"Cantor Pro 7\">\n"
+                      "        <vsti name=\"Second\" " + plain + "/>\n"
+                      "    </daw>\n"
+                      "</dawlist>\n";
+    text.replace("%DIR%", QFile::encodeName(dir.path()));
+    ASSERT_TRUE(writeFile(database(), text));
+    EXPECT_EQ(loadedNames(), QStringList{"First"});
+
+    // The write replaces the first and leaves the second where it was.
+    VSTiTables tables;
+    addInstrument(&tables, "Third", at("Plain.so"), 2, {});
+    ASSERT_TRUE(vstidb::writeParameterListDatabase(database(), "Cantor Pro 7", tables));
+    const QByteArray after = readFile(database());
+    EXPECT_FALSE(after.contains("First"));
+    EXPECT_LT(after.indexOf("Third"), after.indexOf("Second"));
+    EXPECT_EQ(loadedNames(), QStringList{"Third"});
+}
+
 QStringList asideFiles(const QString& folder)
 {
     return QDir(folder).entryList({QString(vstidb::DatabaseFileName) + ".unreadable-*"}, QDir::Files | QDir::Dirs | QDir::System);
