@@ -162,7 +162,11 @@ TEST_F(DatabaseRoundTrip, ControlCharactersDoNotCorruptTheFile)
                   {param("000000001", {"G\tx", QString("Cut") + QChar(1) + "off"}), param("000000002", {"Fine"})});
     // A path cannot be cleaned without naming another file: left out.
     addInstrument(&tables, "Odd Path", plainPlugin("odd\nname.so", 6), 2, {param("000000003", {"P"})});
-    addInstrument(&tables, "Good", plainPlugin("Good.so", 7), 3, {param("000000004", {"Level"})});
+    // Text that cannot be encoded: a lone half of a surrogate pair, beside a
+    // whole pair (a keyboard emoji).
+    const QString keys = QString::fromUtf8("Keys \xF0\x9F\x8E\xB9");
+    addInstrument(&tables, "Good", plainPlugin("Good.so", 7), 3,
+                  {param("000000004", {"Level"}), param("000000005", {keys, QString("Lone") + QChar(0xD800)})});
     ASSERT_TRUE(vstidb::writeParameterListDatabase(database(), "Cantor Pro 7", tables));
 
     VSTiTables loaded;
@@ -171,7 +175,9 @@ TEST_F(DatabaseRoundTrip, ControlCharactersDoNotCorruptTheFile)
     EXPECT_EQ(load.taken, 2);
     EXPECT_EQ(loaded.parameterLists.value("Bad Name"),
               (QList<VSTiParameter>{param("000000001", {"G x", "Cut off"}), param("000000002", {"Fine"})}));
-    EXPECT_EQ(loaded.parameterLists.value("Good"), (QList<VSTiParameter>{param("000000004", {"Level"})}));
+    EXPECT_EQ(loaded.parameterLists.value("Good"),
+              (QList<VSTiParameter>{param("000000004", {"Level"}),
+                                    param("000000005", {keys, QString("Lone") + QChar(0xFFFD)})}));
     EXPECT_FALSE(loaded.fileRecords.contains("Odd Path"));
 }
 
