@@ -280,16 +280,29 @@ void writeEdition(QXmlStreamWriter* w, const QString& daw, const VSTiTables& tab
     w->writeEndElement();
 }
 
+// Writes the token the reader stands on. Names are written as they stand,
+// prefixes and all: namespaces are not resolved in this file.
+void copyToken(QXmlStreamReader& r, QXmlStreamWriter* w)
+{
+    if (r.isStartElement()) {
+        w->writeStartElement(r.qualifiedName().toString());
+        for (const QXmlStreamAttribute& attribute : r.attributes())
+            w->writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+    } else if (r.isEndElement()) {
+        w->writeEndElement();
+    } else if (!(r.isCharacters() && r.isWhitespace())) {
+        w->writeCurrentToken(r);
+    }
+}
+
 // Another edition's element, token by token; the writer does the layout.
 void copyElement(database::Walker& walker, QXmlStreamWriter* w)
 {
     QXmlStreamReader& r = walker.reader();
     const int outside = walker.depth() - 1;
-    w->writeCurrentToken(r);
+    copyToken(r, w);
     while (walker.next()) {
-        if (r.isCharacters() && r.isWhitespace())
-            continue;
-        w->writeCurrentToken(r);
+        copyToken(r, w);
         if (r.isEndElement() && walker.depth() == outside)
             return;
     }

@@ -120,6 +120,7 @@ QByteArray handMade(const QByteArray& entry, const QString& dir)
                       "        <vsti name=\"Kept\" path=\"/nowhere/Kept.so\" size=\"1\" time=\"2020-01-01T00:00:00\" "
                       "version=\"2\">\n"
                       "            <note kind=\"other program\">not ours &amp; kept</note>\n"
+                      "            <x:extra xmlns:x=\"urn:elsewhere\" x:kind=\"1\"/>\n"
                       "            <parameter id=\"00000000001\" name=\"Level\"/>\n"
                       "        </vsti>\n"
                       "    </daw>\n"
@@ -199,6 +200,7 @@ TEST_F(DatabaseLoading, OddEntriesAreDroppedAndTheRestIsKept)
             "    <daw name=\"Solvang 5\">\n"
             "        <vsti name=\"Kept\" path=\"/nowhere/Kept.so\" size=\"1\" time=\"2020-01-01T00:00:00\" version=\"2\">\n"
             "            <note kind=\"other program\">not ours &amp; kept</note>\n"
+            "            <x:extra xmlns:x=\"urn:elsewhere\" x:kind=\"1\"/>\n"
             "            <parameter id=\"00000000001\" name=\"Level\"/>\n"
             "        </vsti>\n"
             "    </daw>\n"));
