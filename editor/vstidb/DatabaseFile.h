@@ -15,15 +15,19 @@ inline constexpr const char* DatabaseFileName = "VSTiDatabase.xml";
 
 // A plug-in's modification time as the file stores it (the newest time
 // anywhere inside a bundle, yyyy-MM-ddTHH:mm:ss local time), and its size
-// (the sum of its regular files' sizes; links inside are not followed and
-// the walk is bounded). Empty and -1 when there is no such file.
+// (the sum of its regular files' sizes). A link naming the plug-in is
+// followed, links inside it are not, and the walk stops 16 levels down and
+// after 20,000 entries. Empty and -1 when there is no such file.
 QString getVSTiFileTime(const QFileInfo& file);
 qint64 getVSTiFileSize(const QFileInfo& file);
 
 struct DatabaseLoad {
     bool found = false;    // there was a file
     bool readable = false; // and it was a database
-    // An unreadable database is moved aside, kept for the user, here.
+    // A file that is not a whole database (broken anywhere, foreign, too
+    // deep, not a regular file) is moved aside, kept for the user, to
+    // "<path>.unreadable-yyyyMMdd-HHmmss" (a number appended if taken);
+    // empty when it could not be moved.
     QString movedAsideTo;
     int taken = 0;   // entries taken over
     int dropped = 0; // entries whose plug-in changed, vanished or was odd
