@@ -147,7 +147,9 @@ bool EditorFile::save(RemoteMemAPI* api, int bank, QFile* file, QString* error)
         return false;
     }
     errno = 0;
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
+    // The last piece sits in the save file's buffer until commit, which does
+    // not report a failure to write it out; flushing first does.
+    if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) {
         const int code = errno;
         const QString cause = causeOf(code, out);
         out.cancelWriting();
