@@ -144,7 +144,9 @@ bool ReadWholeFile(const std::string& path, std::string* contents) {
 }
 
 // Writes `contents` to a new file in the same folder and renames it over
-// `path`.
+// `path`. No fsync: the rename keeps the list whole when the editor dies, and
+// a name lost to a power cut only costs one more examination, whereas a sync
+// per non-instrument would make the scan of a plug-in collection crawl.
 bool ReplaceFile(const std::string& path, const std::string& contents) {
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
@@ -156,7 +158,6 @@ bool ReplaceFile(const std::string& path, const std::string& contents) {
     ok = n > 0;
     if (ok) written += static_cast<std::size_t>(n);
   }
-  ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());

@@ -30,7 +30,7 @@ TEST(DataFolderLock, AnotherLiveProgramKeepsItAndADeadOneLosesIt)
     QTemporaryDir dir;
     const QString folder = dir.filePath("data");
     QProcess holder;
-    holder.start(QStringLiteral(LOCK_HOLDER_PATH), {folder, "hold"});
+    holder.start(QStringLiteral(SCAN_HELPER_PATH), {"hold", folder});
     ASSERT_TRUE(holder.waitForReadyRead(60000));
     EXPECT_EQ(holder.readLine(), "locked\n");
     vstidb::DataFolderLock lock(folder);
@@ -44,7 +44,7 @@ TEST(DataFolderLock, AnotherLiveProgramKeepsItAndADeadOneLosesIt)
 
     // Dead without a word, its lock file still there.
     QProcess crashed;
-    crashed.start(QStringLiteral(LOCK_HOLDER_PATH), {folder, "die"});
+    crashed.start(QStringLiteral(SCAN_HELPER_PATH), {"die", folder});
     ASSERT_TRUE(crashed.waitForFinished(60000));
     EXPECT_EQ(crashed.readAll(), "locked\n");
     EXPECT_FALSE(QDir(folder).entryList({"*.lock"}, QDir::Files | QDir::Hidden).isEmpty());

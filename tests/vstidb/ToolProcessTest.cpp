@@ -4,7 +4,12 @@
 #include "ScanSupport.h"
 #include "editor/vstidb/ToolProcess.h"
 
+#include <QProcess>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -93,6 +98,28 @@ TEST(RunTool, TheStopFlagEndsARunAtOnce)
     const vstidb::ToolRunResult run = vstidb::runTool(script(dir, "sleep 600"), {}, 600000, &stop);
     EXPECT_EQ(run.end, End::Stopped);
     EXPECT_EQ(scantest::liveProcessesInGroup(run.processGroup), QList<qint64>{});
+}
+
+// The editor killed in the middle of a run: the tool goes with it.
+TEST(RunTool, TheToolDiesWithTheEditor)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("tool.pid");
+    // The pid file appears whole, once the tool runs.
+    const QString tool = script(dir, "echo $$ > '" + QFile::encodeName(pidFile) + ".new'\nmv '"
+                                          + QFile::encodeName(pidFile) + ".new' '" + QFile::encodeName(pidFile)
+                                          + "'\nexec sleep 600");
+    QProcess editor;
+    editor.start(QStringLiteral(SCAN_HELPER_PATH), {"run", tool});
+    ASSERT_TRUE(editor.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, 60000));
+    const qint64 toolPid = scantest::readFile(pidFile).trimmed().toLongLong();
+    ASSERT_GT(toolPid, 0);
+    editor.kill();
+    ASSERT_TRUE(editor.waitForFinished());
+    // The death signal is sent as the editor exits; the tool may still have
+    // to be reaped by whoever inherits it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scantest::liveProcessesInGroup(toolPid).isEmpty(); }, 60000));
 }
 
 } // namespace
