@@ -4,6 +4,7 @@
 // the unchanged set, which starts nothing.
 
 #include "editor/vstidb/PluginScan.h"
+#include "editor/vstidb/ToolProcess.h"
 #include "shared/filesearch/VSTiPathFinder.h"
 
 #include <QDir>
@@ -98,6 +99,20 @@ void Rescan(benchmark::State& state)
     state.counters["unchanged"] = stats.unchanged;
 }
 
+// What one run costs beyond the program itself: a run as the scan makes it
+// (own process group, death signal, group killed at the end) and a bare one.
+void ScanToolRunOfTrue(benchmark::State& state)
+{
+    for (auto _ : state) vstidb::runTool(QStringLiteral("/bin/true"), {}, 60000);
+}
+
+void BareRunOfTrue(benchmark::State& state)
+{
+    for (auto _ : state) QProcess::execute(QStringLiteral("/bin/true"), {});
+}
+
+BENCHMARK(ScanToolRunOfTrue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareRunOfTrue)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BareToolRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Rescan)->Unit(benchmark::kMillisecond);
