@@ -6,6 +6,7 @@
 #include "editor/vstidb/PluginScan.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -11,6 +11,7 @@ zeno_gtest(NAME vstidb_scan_tests
     ${CMAKE_CURRENT_LIST_DIR}/ToolOutputTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolProcessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DataFolderLockTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UnusableListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScanStandInTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScanRealTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScanSupport.h
