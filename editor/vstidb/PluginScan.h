@@ -36,12 +36,17 @@ struct ScanObserver {
     // Before each plug-in: its file name (name plus extension), how many
     // are done and how many there are. An empty name when the scan ends.
     std::function<void(const QString& fileName, int done, int total)> progress;
-    // Set from another thread to end the scan after the current plug-in.
+    // Set from another thread to end the scan; a tool run under way is
+    // killed and its plug-in left for the next scan.
     const std::atomic<bool>* stop = nullptr;
 };
 
 // False with `error` (a sentence for the user) when the scan could not run
-// or had to stop, e.g. the tool cannot be started; nothing is recorded then.
+// or had to stop: the tool cannot be started, the data folder cannot be
+// written, the stop flag was set. `results` then hold only the plug-ins
+// examined completely before that (none when the tool cannot be started at
+// all); they are valid and may be entered. Plug-ins that leave nothing usable
+// are remembered in the data folder (UnusableList.h) until they change.
 bool scanPlugins(const ScanInput& input, ScanResults* results, ScanStats* stats, const ScanObserver& observer,
                  QString* error);
 

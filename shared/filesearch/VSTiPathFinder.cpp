@@ -3,8 +3,13 @@
 #include "shared/filesearch/FileSearch.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +129,41 @@ bool IsInsideBundle(const std::string& path) {
   return false;
 }
 
+// Reads the whole file; a missing file reads as empty. False when it exists
+// but cannot be read (it must not then be replaced by a shorter list).
+bool ReadWholeFile(const std::string& path, std::string* contents) {
+  contents->clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return errno == ENOENT;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents->append(buffer, got);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
+// Writes `contents` to a new file in the same folder and renames it over
+// `path`. No fsync: the rename keeps the list whole when the editor dies, and
+// a name lost to a power cut only costs one more examination, whereas a sync
+// per non-instrument would make the scan of a plug-in collection crawl.
+bool ReplaceFile(const std::string& path, const std::string& contents) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0644) == 0;
+  for (std::size_t written = 0; ok && written < contents.size();) {
+    const ::ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) written += static_cast<std::size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
 }  // namespace
 
 CVSTiPathFinder::CVSTiPathFinder(const std::string& folder) {
@@ -236,17 +276,20 @@ bool CVSTiPathFinder::AddNotSynthList(const std::string& path) const {
   std::string name;
   std::string ext;
   if (!CFileSearch::SplitPath(&path, nullptr, &name, &ext, false) || name.empty()) return false;
-  if (std::FILE* file = std::fopen(m_notSynthListPath.c_str(), "a+")) {
-    // A list edited by hand may lack the line end after its last name; the
-    // new name must not be glued to it.
-    const bool glued = std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n';
-    // A stream read from must be positioned before it is written to.
-    std::fseek(file, 0, SEEK_END);
-    if (glued) std::fputc('\n', file);
-    const std::string line = name + ext + "\n";
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
-  }
+  const std::string fileName = name + ext;
+  // One line is one name: a name holding a line break or another control
+  // character would put a name of its choosing on the list.
+  for (const char c : fileName)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  std::string contents;
+  if (!ReadWholeFile(m_notSynthListPath, &contents)) return true;
+  // A list edited by hand may lack the line end after its last name; the
+  // new name must not be glued to it.
+  if (!contents.empty() && contents.back() != '\n') contents += '\n';
+  contents += fileName + "\n";
+  // Written beside and renamed over the list, so that a scan that dies
+  // half-way never leaves half a list.
+  ReplaceFile(m_notSynthListPath, contents);
   return true;
 }
 

@@ -130,4 +130,41 @@ TEST(CVSTiPathFinder, EmptyNotSynthListGetsNoLeadingLineEnd) {
   EXPECT_EQ(ReadAll(data.path("NotSynthList.txt")), "First.vst\n");
 }
 
+// A file name with a line break would put a name of its choosing on the
+// list; one with another control character could never be matched again.
+// Both are refused, and the list stays as it was.
+TEST(CVSTiPathFinder, NamesWithControlCharactersAreNotListed) {
+  TempTree data;
+  WriteBytes(data.path("NotSynthList.txt"), "Known.vst\n");
+  CVSTiPathFinder finder(data.root());
+  for (const char* path : {"/p/Evil.vst\nVictim.vst3", "/p/Tab\tName.vst", "/p/Bell\a.vst", "/p/Del\x7f.vst"})
+    EXPECT_FALSE(finder.AddNotSynthList(path)) << path;
+  EXPECT_EQ(ReadAll(data.path("NotSynthList.txt")), "Known.vst\n");
+  // A name outside ASCII is an ordinary name.
+  EXPECT_TRUE(finder.AddNotSynthList("/p/Caf\xc3\xa9.vst"));
+  EXPECT_EQ(ReadAll(data.path("NotSynthList.txt")), "Known.vst\nCaf\xc3\xa9.vst\n");
+}
+
+// The list is replaced whole: no temporary file is left beside it, and a list
+// that exists but cannot be read is not replaced by a shorter one.
+TEST(CVSTiPathFinder, NotSynthListIsReplacedWhole) {
+  TempTree data;
+  CVSTiPathFinder finder(data.root());
+  EXPECT_TRUE(finder.AddNotSynthList("/p/One.vst"));
+  EXPECT_TRUE(finder.AddNotSynthList("/p/Two.vst3"));
+  EXPECT_EQ(ReadAll(data.path("NotSynthList.txt")), "One.vst\nTwo.vst3\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(data.root()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"NotSynthList.txt"});
+
+  if (::geteuid() != 0) {
+    // (root reads every file, so this half needs an ordinary user)
+    std::filesystem::permissions(data.path("NotSynthList.txt"), std::filesystem::perms::none);
+    EXPECT_TRUE(finder.AddNotSynthList("/p/Three.vst"));
+    std::filesystem::permissions(data.path("NotSynthList.txt"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(ReadAll(data.path("NotSynthList.txt")), "One.vst\nTwo.vst3\n");
+  }
+}
+
 }  // namespace
