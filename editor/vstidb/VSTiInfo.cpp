@@ -3,6 +3,7 @@
 #include "editor/vstidb/DatabaseFile.h"
 #include "editor/vstidb/Lookups.h"
 #include "editor/vstidb/PresetFile.h"
+#include "editor/vstidb/UnusableList.h"
 #include "editor/vstidb/VSTXML.h"
 #include "shared/filesearch/VSTiPathFinder.h"
 
@@ -74,6 +75,8 @@ void VSTiInfo::initializeDatabase()
 void VSTiInfo::clearNotSynthList()
 {
     QFile::remove(m_appDataDir.absoluteFilePath(QString::fromLatin1(CVSTiPathFinder::kNotSynthListFileName)));
+    // Plug-ins that once left nothing usable get another look too.
+    vstidb::forgetUnusablePlugins(m_appDataDir.absolutePath());
 }
 
 bool VSTiInfo::analyzeVSTi()

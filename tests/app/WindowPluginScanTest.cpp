@@ -70,7 +70,11 @@ protected:
                                                   env);
             };
         };
-        return rig.start();
+        EditorMainWindow& window = rig.start();
+        // The panel's start delay begins when it is shown.
+        window.show();
+        WindowRig::settle();
+        return window;
     }
 
     AnalyzeVSTi* scanPanel() const { return qobject_cast<AnalyzeVSTi*>(rig.panel(OverlayPanel::AnalyzeVSTi)); }

@@ -47,7 +47,11 @@ protected:
         QTextStream errStream(&err);
         return remote::run(options, outStream, errStream);
     }
-    QString lastErrorLine() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(-1); }
+    QString lastErrorLine() const
+    {
+        const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last();
+    }
 
     QTemporaryDir tree;
     QByteArray saved;
