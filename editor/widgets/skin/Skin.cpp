@@ -137,6 +137,8 @@ QPixmap Skin::pixmap(const QString& name, qreal dpr)
     const skin::DiskCache disk(diskCacheDirectory());
     const QByteArray diskKey = disk.folder().isEmpty() ? QByteArray() : skin::pictureKey(*e, dpr, overrideDirectory());
     QImage image = disk.load(e->name, dpr, diskKey);
+    if (image.size() != pixelSize(*e, dpr))
+        image = QImage();
     if (image.isNull()) {
         bool overridePresent = false;
         image = loadOverride(*e, dpr, &overridePresent);

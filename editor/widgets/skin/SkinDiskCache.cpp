@@ -35,9 +35,17 @@ static_assert(sizeof(Header) == 64);
 
 // Catches torn and damaged files; not a defence against a forged one (the
 // cache is the user's own).
-quint64 checksum(const uchar* data, qsizetype size)
+quint64 checksum(const Header& header, const uchar* data, qsizetype size)
 {
+    // The sizes are covered too: a wrong width times a wrong height can
+    // still match the length of the file.
+    quint64 dprBits = 0;
+    std::memcpy(&dprBits, &header.dpr, sizeof dprBits);
     quint64 h = 0x9e3779b97f4a7c15ULL ^ static_cast<quint64>(size);
+    for (const quint64 field : {static_cast<quint64>(header.width), static_cast<quint64>(header.height), dprBits}) {
+        h = (h ^ field) * 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
     qsizetype i = 0;
     for (; i + 8 <= size; i += 8) {
         quint64 word;
@@ -154,7 +162,7 @@ QImage DiskCache::load(const char* name, qreal dpr, const QByteArray& key) const
         return QImage();
     if (file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes)
         return QImage();
-    if (checksum(image.constBits(), bytes) != header.checksum)
+    if (checksum(header, image.constBits(), bytes) != header.checksum)
         return QImage();
     image.setDevicePixelRatio(dpr);
     return image;
@@ -174,7 +182,7 @@ bool DiskCache::store(const char* name, qreal dpr, const QByteArray& key, const 
     header.width = image.width();
     header.height = image.height();
     header.dpr = dpr;
-    header.checksum = checksum(image.constBits(), image.sizeInBytes());
+    header.checksum = checksum(header, image.constBits(), image.sizeInBytes());
 
     const QString path = filePath(name, dpr);
     const QString temporary = path + QStringLiteral(".%1.tmp").arg(::getpid());
