@@ -150,7 +150,8 @@ QPixmap Skin::pixmap(const QString& name, qreal dpr)
         if (keep && !diskKey.isEmpty())
             disk.store(e->name, dpr, diskKey, image);
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
+    // Moved: the pixmap takes the pixels over instead of copying them.
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(dpr);
     s.cache.insert(key, pixmap);
     return pixmap;
