@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <cstring>
 
 namespace xmldepth {
 
@@ -29,7 +30,9 @@ bool plainEncoding(QByteArrayView data)
     const uchar first = static_cast<uchar>(data.front());
     if (first == 0xfe || first == 0xff)
         return false; // a UTF-16 byte order mark
-    const qsizetype start = data.indexOf("<?xml");
+    // The declaration is the document's first thing; a later one is an
+    // error the reader stops at, with the text read as UTF-8 until then.
+    const qsizetype start = data.first(std::min<qsizetype>(data.size(), 1024)).indexOf("<?xml");
     if (start < 0)
         return true;
     const qsizetype end = data.indexOf("?>", start);
@@ -50,39 +53,47 @@ bool certainlyWithin(const QByteArray& bytes, int limit)
     const QByteArrayView data(bytes);
     if (!plainEncoding(data))
         return false;
+    // A bank file is mostly tags: they are walked with plain pointers.
+    const char* const begin = data.data();
+    const char* const end = begin + data.size();
     int depth = 0;
     qsizetype pos = 0;
     while (true) {
-        const qsizetype open = data.indexOf('<', pos);
-        if (open < 0)
+        const char* open = static_cast<const char*>(std::memchr(begin + pos, '<', static_cast<size_t>(end - begin - pos)));
+        if (!open)
             return true;
-        if (startsWith(data, open, "<!--")) {
-            pos = pastTerminator(data, open + 4, "-->");
-        } else if (startsWith(data, open, "<![CDATA[")) {
-            pos = pastTerminator(data, open + 9, "]]>");
-        } else if (startsWith(data, open, "<?")) {
-            pos = pastTerminator(data, open + 2, "?>");
-        } else if (startsWith(data, open, "<!")) {
-            // A document type without an internal subset or quoted
-            // identifiers; anything richer may declare entities that expand
-            // to elements.
-            pos = pastTerminator(data, open + 2, ">");
-            if (pos < 0 || !startsWith(data, open, "<!DOCTYPE"))
-                return false;
-            const QByteArrayView declaration = data.sliced(open, pos - open);
-            if (declaration.contains('[') || declaration.contains('"') || declaration.contains('\''))
-                return false;
-        } else if (startsWith(data, open, "</")) {
-            pos = pastTerminator(data, open + 2, ">");
+        const qsizetype at = open - begin;
+        const char next = open + 1 < end ? open[1] : '\0';
+        if (next == '!') {
+            if (startsWith(data, at, "<!--")) {
+                pos = pastTerminator(data, at + 4, "-->");
+            } else if (startsWith(data, at, "<![CDATA[")) {
+                pos = pastTerminator(data, at + 9, "]]>");
+            } else {
+                // A document type without an internal subset or quoted
+                // identifiers; anything richer may declare entities that
+                // expand to elements.
+                pos = pastTerminator(data, at + 2, ">");
+                if (pos < 0 || !startsWith(data, at, "<!DOCTYPE"))
+                    return false;
+                const QByteArrayView declaration = data.sliced(at, pos - at);
+                if (declaration.contains('[') || declaration.contains('"') || declaration.contains('\''))
+                    return false;
+            }
+        } else if (next == '?') {
+            pos = pastTerminator(data, at + 2, "?>");
+        } else if (next == '/') {
+            const void* close = std::memchr(open, '>', static_cast<size_t>(end - open));
+            pos = close ? static_cast<const char*>(close) + 1 - begin : -1;
             // More ends than starts: the parser stops there; so does this.
             if (--depth < 0)
                 return false;
         } else {
             // A start tag: '>' inside a quoted attribute value does not end it.
-            qsizetype i = open + 1;
+            const char* i = open + 1;
             char quote = 0;
-            for (; i < data.size(); ++i) {
-                const char c = data[i];
+            for (; i < end; ++i) {
+                const char c = *i;
                 if (quote) {
                     if (c == quote)
                         quote = 0;
@@ -92,14 +103,14 @@ bool certainlyWithin(const QByteArray& bytes, int limit)
                     break;
                 }
             }
-            if (i >= data.size())
+            if (i >= end)
                 return false;
             // An empty element still reaches one level down.
             if (depth + 1 > limit)
                 return false;
-            if (data[i - 1] != '/')
+            if (i[-1] != '/')
                 ++depth;
-            pos = i + 1;
+            pos = i + 1 - begin;
         }
         if (pos < 0)
             return false;
