@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,18 @@ quint64 checksum(const Header& header, const uchar* data, qsizetype size)
     for (; i < size; ++i)
         h = (h ^ data[i]) * 0x100000001b3ULL;
     return h;
+}
+
+// A large picture's fresh memory is otherwise faulted in a page at a time
+// as the file is copied in; one request maps it all. A kernel without the
+// request just faults as before.
+void prefault(uchar* data, qint64 size)
+{
+    const auto page = static_cast<quintptr>(::sysconf(_SC_PAGESIZE));
+    const quintptr first = (reinterpret_cast<quintptr>(data) + page - 1) & ~(page - 1);
+    const quintptr last = (reinterpret_cast<quintptr>(data) + static_cast<quintptr>(size)) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
 void addStamp(QCryptographicHash& hash, const QString& path)
@@ -160,6 +173,7 @@ QImage DiskCache::load(const char* name, qreal dpr, const QByteArray& key) const
     const qint64 bytes = image.sizeInBytes();
     if (file.size() != static_cast<qint64>(sizeof header) + bytes)
         return QImage();
+    prefault(image.bits(), bytes);
     if (file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes)
         return QImage();
     if (checksum(header, image.constBits(), bytes) != header.checksum)
