@@ -1,6 +1,7 @@
 #include "editor/app/EditorEntry.h"
 
 #include "editor/app/EditorMainWindow.h"
+#include "editor/app/FontWarmUp.h"
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/protocol/ComuRouteProvider.h"
 #include "editor/widgets/RemoteEditorStyle.h"
@@ -125,6 +126,7 @@ private:
 
 int runEditor(int argc, char** argv)
 {
+    std::future<void> fonts = warmUpFontConfiguration();
     qInstallMessageHandler(doNotOutputMessage);
     CApplication app(argc, argv);
     const EditorCommandLine line = parseEditorCommandLine(app.arguments());
@@ -153,6 +155,7 @@ int runEditor(int argc, char** argv)
             return QMessageBox::Ok;
         };
     }
+    fonts.wait();
     auto window = std::make_unique<EditorMainWindow>(api.get(), line.noFileGiven, defaultEditorParts(), seams);
     QObject::connect(&channel, &InstanceChannel::fileArrived, &app, [&app](const QString& path) { app.openFile(path); });
     if (!line.file.isEmpty())

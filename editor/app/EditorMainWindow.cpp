@@ -95,7 +95,13 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
     while (m_api->getQuantityOfBank() < 9)
         if (m_api->createBank() < 0)
             break;
-    loadPresetBank(presetRead.get());
+    PresetRead preset = presetRead.get();
+    loadPresetBank(preset);
+    // Freeing the tree node by node is as long as applying it; the window
+    // keeps no node, so a worker does it (joined when the window goes).
+    auto tree = std::make_unique<QDomDocument>(preset.doc);
+    preset.doc.clear();
+    m_presetTreeFreed = std::async(std::launch::async, [tree = std::move(tree)]() mutable { tree.reset(); });
 
     // 7. The initial template and the edit buffer.
     m_api->initializeInitialTemplate();

@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class CSimpleNotifier;
@@ -244,6 +245,8 @@ private:
     bool m_closing = false;
     bool m_closeAnswered = false;
     bool m_presetLoaded = false;
+    // The preset bank's tree, freed on a worker once it is in memory.
+    std::future<void> m_presetTreeFreed;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

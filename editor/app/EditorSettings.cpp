@@ -89,9 +89,17 @@ bool EditorSettings::getWindowOnTop() const
     return readFlag(SettingWindowOnTop);
 }
 
+void EditorSettings::writeInt(const char* key, int value)
+{
+    // The window's state is stored at every close; a store that already
+    // reads so is not rewritten (a rewrite waits for the disk twice).
+    if (readInt(key) != value)
+        m_settings.setValue(QLatin1String(key), value);
+}
+
 void EditorSettings::setWindowOnTop(bool on)
 {
-    m_settings.setValue(QLatin1String(SettingWindowOnTop), on ? 1 : 0);
+    writeInt(SettingWindowOnTop, on ? 1 : 0);
 }
 
 bool EditorSettings::getWindowShrink() const
@@ -101,7 +109,7 @@ bool EditorSettings::getWindowShrink() const
 
 void EditorSettings::setWindowShrink(bool small)
 {
-    m_settings.setValue(QLatin1String(SettingWindowShrink), small ? 1 : 0);
+    writeInt(SettingWindowShrink, small ? 1 : 0);
 }
 
 std::optional<QPoint> EditorSettings::getWindowPosition() const
@@ -115,8 +123,8 @@ std::optional<QPoint> EditorSettings::getWindowPosition() const
 
 void EditorSettings::setWindowPosition(const QPoint& position)
 {
-    m_settings.setValue(QLatin1String(SettingWindowX), position.x());
-    m_settings.setValue(QLatin1String(SettingWindowY), position.y());
+    writeInt(SettingWindowX, position.x());
+    writeInt(SettingWindowY, position.y());
 }
 
 void EditorSettings::sync()

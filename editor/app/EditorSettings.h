@@ -52,6 +52,7 @@ public:
 private:
     bool readFlag(const char* key) const;
     std::optional<int> readInt(const char* key) const;
+    void writeInt(const char* key, int value);
 
     QSettings m_settings;
 };

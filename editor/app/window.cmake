@@ -12,7 +12,11 @@ target_sources(zeno_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EditorEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InstanceChannel.h
   ${CMAKE_CURRENT_LIST_DIR}/InstanceChannel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FontWarmUp.h
+  ${CMAKE_CURRENT_LIST_DIR}/FontWarmUp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorParts.cpp)
+find_package(Fontconfig REQUIRED)
+target_link_libraries(zeno_editor PRIVATE Fontconfig::Fontconfig)
 
 add_executable(ZenoRemoteEditor ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(ZenoRemoteEditor PRIVATE zeno_editor)

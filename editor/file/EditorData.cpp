@@ -1,6 +1,7 @@
 #include "editor/file/EditorData.h"
 
 #include "editor/app/EditorConstants.h"
+#include "editor/file/XmlDepth.h"
 #include "editor/memory/ParamAddress.h"
 #include "editor/memory/RemoteMemAPI.h"
 
@@ -390,10 +391,13 @@ bool EditorData::parseDocument(const QByteArray& data, QDomDocument* doc, QStrin
 {
     // A streaming pass first: it needs no memory per level, so depth can be
     // checked before the tree (whose building and freeing recurse) exists.
+    // Bank files are plain enough for a look at the bytes to settle it; the
+    // tokenising pass, as dear as building the tree, is for the others.
     QXmlStreamReader scan(data);
     scan.setNamespaceProcessing(true);
     int depth = 0;
-    while (!scan.atEnd()) {
+    const bool shallow = xmldepth::certainlyWithin(data, MaxElementDepth);
+    while (!shallow && !scan.atEnd()) {
         const QXmlStreamReader::TokenType token = scan.readNext();
         if (token == QXmlStreamReader::StartElement && ++depth > MaxElementDepth) {
             if (errorText)

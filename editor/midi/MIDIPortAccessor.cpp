@@ -110,6 +110,11 @@ void TUniMIDIPortAccessor::updatePortInfo()
         QStringList ids;
         if (settings->contains(namesKey))
             ids = settings->value(idsKey).toStringList();
+        // Rewriting the store costs two flushes to disk; an unchanged list
+        // is left as it is.
+        const bool stored = settings->contains(namesKey) && settings->contains(idsKey);
+        const QStringList storedNames = names;
+        const QStringList storedIds = ids;
 
         // Remembered (identifier, identity) pairs. A list that cannot be
         // trusted as a whole is dropped as a whole.
@@ -162,8 +167,10 @@ void TUniMIDIPortAccessor::updatePortInfo()
             m_ports[io][identity] = encoded;
         }
 
-        settings->setValue(namesKey, names);
-        settings->setValue(idsKey, ids);
+        if (!stored || names != storedNames || ids != storedIds) {
+            settings->setValue(namesKey, names);
+            settings->setValue(idsKey, ids);
+        }
     }
     settings->sync();
 }

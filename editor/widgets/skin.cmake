@@ -3,6 +3,7 @@
 target_sources(zeno_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/skin/Skin.h ${CMAKE_CURRENT_LIST_DIR}/skin/Skin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin/SkinTable.h ${CMAKE_CURRENT_LIST_DIR}/skin/SkinTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/skin/SkinDiskCache.h ${CMAKE_CURRENT_LIST_DIR}/skin/SkinDiskCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin/SkinPainter.h ${CMAKE_CURRENT_LIST_DIR}/skin/SkinPainter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin/SkinPainterKeys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin/SkinPainterSurfaces.cpp)

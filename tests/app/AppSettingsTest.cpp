@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class AppSettings : public ::testing::Test {
@@ -181,6 +183,48 @@ TEST_F(AppSettings, UnknownHostFallsBackToTheFirstHost)
     EXPECT_EQ(settings.getDAWName(hostsOnly), QLatin1String(OtherDAW));
     settings.setDAWName("");
     EXPECT_EQ(settings.getDAWName(withOther), "Cantor 5");
+}
+
+// The store is replaced by a new file on every write: a write shows as a new
+// inode or modification time.
+struct FileStamp {
+    ino_t inode = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const
+    {
+        return inode == o.inode && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_mtim};
+}
+
+TEST_F(AppSettings, TheWindowStateIsWrittenOnlyWhenItChanges)
+{
+    EditorSettings settings;
+    settings.setWindowOnTop(true);
+    settings.setWindowShrink(false);
+    settings.setWindowPosition(QPoint(30, 40));
+    settings.sync();
+    const FileStamp written = stampOf(settings.fileName());
+    ASSERT_NE(written.inode, 0u);
+
+    EditorSettings again;
+    again.setWindowOnTop(true);
+    again.setWindowShrink(false);
+    again.setWindowPosition(QPoint(30, 40));
+    again.sync();
+    EXPECT_TRUE(stampOf(again.fileName()) == written);
+
+    again.setWindowPosition(QPoint(30, 41));
+    again.sync();
+    EXPECT_FALSE(stampOf(again.fileName()) == written);
+    EXPECT_EQ(EditorSettings().getWindowPosition(), QPoint(30, 41));
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -219,6 +222,37 @@ TEST_F(PortIdentities, AnIniFileCanTakeThePlaceOfTheSettings)
     a->updatePortInfo();
     QSettings file(ini, QSettings::IniFormat);
     EXPECT_EQ(file.value("/preferences/SystemPorts/Output/portNames").toStringList(), QStringList{"1;Dev Port1<[Out]>"});
+}
+
+// The store is replaced by a new file on every write, so a write shows as a
+// new inode or a new modification time.
+std::pair<ino_t, timespec> fileStamp(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, {}};
+    return {st.st_ino, st.st_mtim};
+}
+
+bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+TEST_F(PortIdentities, TheSameListsAreNotWrittenAgainButAChangeIs)
+{
+    service().plugDevice(kKeyboard, 2, 2);
+    accessor();
+    const QString path = settings()->fileName();
+    const auto written = fileStamp(path);
+    ASSERT_NE(written.first, 0u);
+
+    accessor();
+    const auto again = fileStamp(path);
+    EXPECT_EQ(again.first, written.first);
+    EXPECT_TRUE(again.second == written.second);
+
+    service().plugDevice("Synth", 1, 0);
+    accessor();
+    EXPECT_NE(fileStamp(path).first, written.first);
+    EXPECT_EQ(saved("Input/portNames").size(), 3);
 }
 
 } // namespace

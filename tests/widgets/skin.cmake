@@ -3,6 +3,7 @@ zeno_gtest(NAME widgets_skin_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SkinPaintTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SkinOverrideTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SkinDiskCacheTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SkinFontTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StyleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GalleryTest.cpp

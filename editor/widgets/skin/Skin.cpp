@@ -1,6 +1,7 @@
 #include "editor/widgets/skin/Skin.h"
 
 #include "editor/app/EditorFolders.h"
+#include "editor/widgets/skin/SkinDiskCache.h"
 #include "editor/widgets/skin/SkinPainter.h"
 
 #include <QFileInfo>
@@ -23,6 +24,8 @@ struct SkinState {
     QSet<QString> warned;
     QString overrideDir;
     bool overrideSet = false;
+    QString diskCacheDir;
+    bool diskCacheSet = false;
     bool fontsInstalled = false;
 };
 
@@ -45,9 +48,11 @@ QSize pixelSize(const skin::Entry& e, qreal dpr)
 }
 
 // A replacement picture from the override folder, or a null image. Files
-// that do not load are reported and left aside.
-QImage loadOverride(const skin::Entry& e, qreal dpr)
+// that do not load are reported and left aside; `present` tells whether
+// there was any.
+QImage loadOverride(const skin::Entry& e, qreal dpr, bool* present)
 {
+    *present = false;
     const QString dir = Skin::overrideDirectory();
     if (dir.isEmpty())
         return QImage();
@@ -56,6 +61,7 @@ QImage loadOverride(const skin::Entry& e, qreal dpr)
 
     const QString svgPath = base + QStringLiteral(".svg");
     if (QFileInfo::exists(svgPath)) {
+        *present = true;
         QSvgRenderer renderer(svgPath);
         if (renderer.isValid()) {
             QImage image(wanted, QImage::Format_ARGB32_Premultiplied);
@@ -71,6 +77,7 @@ QImage loadOverride(const skin::Entry& e, qreal dpr)
 
     const QString pngPath = base + QStringLiteral(".png");
     if (QFileInfo::exists(pngPath)) {
+        *present = true;
         QImageReader reader(pngPath);
         QImage image = reader.read();
         if (!image.isNull()) {
@@ -127,10 +134,24 @@ QPixmap Skin::pixmap(const QString& name, qreal dpr)
         return *hit;
 
     installFonts();
-    QImage image = loadOverride(*e, dpr);
-    if (image.isNull())
-        image = skin::paintStrip(*e, dpr);
-    QPixmap pixmap = QPixmap::fromImage(image);
+    const skin::DiskCache disk(diskCacheDirectory());
+    const QByteArray diskKey = disk.folder().isEmpty() ? QByteArray() : skin::pictureKey(*e, dpr, overrideDirectory());
+    QImage image = disk.load(e->name, dpr, diskKey);
+    if (image.size() != pixelSize(*e, dpr))
+        image = QImage();
+    if (image.isNull()) {
+        bool overridePresent = false;
+        image = loadOverride(*e, dpr, &overridePresent);
+        // A broken override is reported, and drawn over, on every run: no
+        // picture is kept for it.
+        const bool keep = !overridePresent || !image.isNull();
+        if (image.isNull())
+            image = skin::paintStrip(*e, dpr);
+        if (keep && !diskKey.isEmpty())
+            disk.store(e->name, dpr, diskKey, image);
+    }
+    // Moved: the pixmap takes the pixels over instead of copying them.
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(dpr);
     s.cache.insert(key, pixmap);
     return pixmap;
@@ -177,6 +198,28 @@ void Skin::resetOverrideDirectory()
     SkinState& s = state();
     s.overrideDir.clear();
     s.overrideSet = false;
+    s.cache.clear();
+}
+
+QString Skin::diskCacheDirectory()
+{
+    const SkinState& s = state();
+    return s.diskCacheSet ? s.diskCacheDir : skin::defaultDiskCacheFolder();
+}
+
+void Skin::setDiskCacheDirectory(const QString& path)
+{
+    SkinState& s = state();
+    s.diskCacheDir = path;
+    s.diskCacheSet = true;
+    s.cache.clear();
+}
+
+void Skin::resetDiskCacheDirectory()
+{
+    SkinState& s = state();
+    s.diskCacheDir.clear();
+    s.diskCacheSet = false;
     s.cache.clear();
 }
 

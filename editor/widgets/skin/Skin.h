@@ -1,7 +1,7 @@
 #pragma once
 // The editor's skin: every picture the views, panels and the style show,
-// drawn by the skin painter from one table, cached, and replaceable by a
-// file in the resources' "skin" folder.
+// drawn by the skin painter from one table, cached in memory and on disk,
+// and replaceable by a file in the resources' "skin" folder.
 //
 // A strip is `categories` equal columns by `rows` equal rows (off, on and,
 // for three rows, pressed). Widgets cut a cell by dividing the strip's
@@ -87,7 +87,15 @@ public:
     static QString overrideDirectory();
     static void setOverrideDirectory(const QString& path);
     static void resetOverrideDirectory();
+    // Empties the pictures kept in memory (not those on disk).
     static void clearCache();
+
+    // Where drawn pictures are kept between runs; by default the skin
+    // folder of the user's cache folder. Empty keeps none. Changing it
+    // empties the memory cache.
+    static QString diskCacheDirectory();
+    static void setDiskCacheDirectory(const QString& path);
+    static void resetDiskCacheDirectory();
 
     // Maps the skin's font families to the installed DejaVu families. Safe
     // to call more than once.
