@@ -21,6 +21,10 @@ void runProgram(benchmark::State& state, const QString& program, bool editor)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZENO_MIDI_BACKEND"), QStringLiteral("virtual"));
+    // The window's start, not a scan of the plug-ins this machine happens to
+    // have (that has its own benchmark).
+    for (const char* var : {"VST_PATH", "LXVST_PATH", "VST3_PATH"})
+        env.insert(QLatin1String(var), home.filePath(QStringLiteral("no-plug-ins")));
     // An uncompressed picture: both programs then spend the same little time
     // writing it, and what is measured is the start.
     const QString picture = home.filePath(QStringLiteral("window.bmp"));

@@ -4,6 +4,7 @@
 
 #include "editor/app/EditorConstants.h"
 #include "editor/app/EditorMainWindowRules.h"
+#include "editor/app/panels/AnalyzeVSTi.h"
 #include "editor/app/panels/Confirmations.h"
 #include "editor/app/panels/About.h"
 #include "editor/app/panels/Setup.h"
@@ -240,8 +241,12 @@ void EditorMainWindow::runDeferredFileOpen()
 
 bool EditorMainWindow::hasSettled() const
 {
+    // A plug-in scan is part of the start-up until it ends; one that could
+    // not run waits for the musician with its reason.
+    const auto* scan = qobject_cast<const AnalyzeVSTi*>(m_host->panel(OverlayPanel::AnalyzeVSTi));
+    const bool scanning = (scan && !scan->isErrorShown()) || m_host->isPending(OverlayPanel::AnalyzeVSTi);
     return !m_host->panel(OverlayPanel::AutoSync) && !m_host->isPending(OverlayPanel::AutoSync)
-           && !m_api->needToWaitAutoSyncDone() && m_deferredOpenPath.isEmpty();
+           && !m_api->needToWaitAutoSyncDone() && m_deferredOpenPath.isEmpty() && !scanning;
 }
 
 void EditorMainWindow::modalDialogClosed()
