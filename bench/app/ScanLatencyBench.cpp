@@ -35,6 +35,8 @@ void BM_ScanInterfaceLatency(benchmark::State& state)
         return std::make_unique<VSTiInfo>(resources, initial, QDir(data.path()));
     };
     EditorMainWindow window(&api, false, parts);
+    // The scan panel starts its scan once it is shown.
+    window.show();
     OverlayHost* host = window.overlayHost();
     if (!window.vstiInfo()->getDAWList().contains(vstidb::linuxEditionName())) {
         state.SkipWithError("no plug-in folder on this machine");
