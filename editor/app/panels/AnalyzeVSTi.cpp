@@ -11,9 +11,7 @@
 #include "editor/widgets/skin/SkinTable.h"
 #include "shared/clock/ClockTimer.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QPainter>
 
 namespace {
 
@@ -76,7 +74,7 @@ AnalyzeVSTi::~AnalyzeVSTi()
         m_info->entryVSTiParameter();
     m_animationTimer->stop();
     m_startTimer->stop();
-    setWaitCursor(false);
+    m_waitCursor.set(false);
 }
 
 void AnalyzeVSTi::buildForm()
@@ -140,7 +138,7 @@ void AnalyzeVSTi::start()
     m_thread->start(QThread::LowestPriority);
     m_step = 0;
     m_animationTimer->start(AnimationPeriodMs, false);
-    setWaitCursor(true);
+    m_waitCursor.set(true);
 }
 
 void AnalyzeVSTi::analyze(const QString& fileName)
@@ -155,23 +153,13 @@ void AnalyzeVSTi::progress(int done, int total)
 
 void AnalyzeVSTi::animate()
 {
-    const QPixmap strip = Skin::pixmap(QStringLiteral("progress"), devicePixelRatioF());
-    const int w = int(strip.deviceIndependentSize().width());
-    const int x = m_step * AnimationStep - w + AnimationStep;
-    QPixmap frame(lblAnimation->size() * devicePixelRatioF());
-    frame.setDevicePixelRatio(devicePixelRatioF());
-    frame.fill(Qt::transparent);
-    {
-        QPainter painter(&frame);
-        painter.drawPixmap(x, 0, strip);
-    }
-    lblAnimation->setPixmap(frame);
-    m_step = x + AnimationStep < lblAnimation->width() ? m_step + 1 : 0;
+    lblAnimation->setPixmap(
+        PanelKit::ledStripFrame(lblAnimation->size(), devicePixelRatioF(), AnimationStep, &m_step));
 }
 
 void AnalyzeVSTi::finish()
 {
-    setWaitCursor(false);
+    m_waitCursor.set(false);
     m_animationTimer->stop();
     m_info->entryVSTiParameter();
     m_entered = true;
@@ -197,13 +185,3 @@ void AnalyzeVSTi::finish()
     btnClose->show();
 }
 
-void AnalyzeVSTi::setWaitCursor(bool wait)
-{
-    if (wait == m_waitCursor)
-        return;
-    m_waitCursor = wait;
-    if (wait)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}

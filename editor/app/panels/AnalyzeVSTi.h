@@ -10,6 +10,7 @@
 //
 // The start delay and the animation run on the clock the panel is given.
 
+#include "editor/app/panels/PanelKit.h"
 #include "editor/widgets/EditorOverlap.h"
 #include "shared/clock/Clock.h"
 
@@ -72,7 +73,6 @@ protected:
 private:
     void buildForm();
     void animate();
-    void setWaitCursor(bool wait);
 
     EditorWindowServices* m_window;
     VSTiInfo* m_info;
@@ -84,7 +84,7 @@ private:
     bool m_shown = false;
     bool m_started = false;
     bool m_entered = false;
-    bool m_waitCursor = false;
+    PanelKit::WaitCursor m_waitCursor;
     bool m_errorShown = false;
 
     CText* txtMessage = nullptr;

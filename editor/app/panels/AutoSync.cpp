@@ -1,5 +1,7 @@
 #include "editor/app/panels/AutoSync.h"
 
+#include "editor/app/panels/PanelKit.h"
+
 #include "editor/app/EditorText.h"
 #include "editor/app/EditorWindowServices.h"
 #include "editor/app/panels/PortMessages.h"
@@ -12,7 +14,6 @@
 #include "editor/widgets/skin/SkinTable.h"
 #include "shared/clock/ClockTimer.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -97,7 +98,7 @@ AutoSync::~AutoSync()
     disconnect(m_sync.get(), nullptr, this, nullptr);
     m_sync.reset();
     m_animationTimer->stop();
-    setWaitCursor(false);
+    m_waitCursor.set(false);
 }
 
 void AutoSync::buildForm()
@@ -174,7 +175,7 @@ void AutoSync::start()
 
     m_frameCounter = 0;
     m_animationTimer->start(AnimationPeriodMs, false);
-    setWaitCursor(true);
+    m_waitCursor.set(true);
     // A run whose request cannot be sent ends inside this call; one that
     // cannot even begin (no memory to work on) must not leave the panel
     // locked.
@@ -199,7 +200,7 @@ void AutoSync::runFinished(bool succeeded)
 void AutoSync::syncSucceeded()
 {
     m_animationTimer->stop();
-    setWaitCursor(false);
+    m_waitCursor.set(false);
     closeUnlock();
     m_errorShown = false;
     close();
@@ -219,36 +220,16 @@ void AutoSync::bulkError()
     btnMidiPort->show();
     btnRetry->show();
     btnCancel->show();
-    setWaitCursor(false);
+    m_waitCursor.set(false);
     closeUnlock();
 }
 
 void AutoSync::animate()
 {
-    const QPixmap strip = Skin::pixmap(QStringLiteral("progress"), devicePixelRatioF());
-    const int w = int(strip.deviceIndependentSize().width());
-    const int x = m_frameCounter * AnimationStep - w + AnimationStep;
-    QPixmap frame(lblAnimation->size() * devicePixelRatioF());
-    frame.setDevicePixelRatio(devicePixelRatioF());
-    frame.fill(Qt::transparent);
-    {
-        QPainter painter(&frame);
-        painter.drawPixmap(x, 0, strip);
-    }
-    lblAnimation->setPixmap(frame);
-    m_frameCounter = x + AnimationStep < lblAnimation->width() ? m_frameCounter + 1 : 0;
+    lblAnimation->setPixmap(
+        PanelKit::ledStripFrame(lblAnimation->size(), devicePixelRatioF(), AnimationStep, &m_frameCounter));
 }
 
-void AutoSync::setWaitCursor(bool wait)
-{
-    if (wait == m_waitCursor)
-        return;
-    m_waitCursor = wait;
-    if (wait)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
 
 void AutoSync::choosePort(int index)
 {

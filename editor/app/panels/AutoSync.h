@@ -10,6 +10,7 @@
 // given; it must be the clock of the memory API's route provider, since the
 // run judges the keyboard's silence by the times the route notes.
 
+#include "editor/app/panels/PanelKit.h"
 #include "editor/widgets/EditorOverlap.h"
 #include "shared/clock/Clock.h"
 
@@ -81,7 +82,6 @@ private:
     void syncSucceeded();
     void bulkError();
     void animate();
-    void setWaitCursor(bool wait);
     void updatePortButtons();
 
     EditorWindowServices* m_window;
@@ -91,7 +91,7 @@ private:
     QStringList m_portNames;
     int m_portIndex = 0;
     bool m_errorShown = false;
-    bool m_waitCursor = false;
+    PanelKit::WaitCursor m_waitCursor;
     int m_frameCounter = 0;
     std::unique_ptr<KeyboardSync> m_sync;
     std::unique_ptr<zeno::ClockTimer> m_animationTimer;

@@ -5,6 +5,8 @@
 #include "editor/widgets/CText.h"
 #include "editor/widgets/skin/Skin.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QPalette>
 
 namespace PanelKit {
@@ -34,6 +36,33 @@ CText* text(QWidget* parent, const QString& line, const QRect& where, bool centr
     label->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     label->setGeometry(where);
     return label;
+}
+
+QPixmap ledStripFrame(const QSize& size, qreal ratio, int stepWidth, int* step)
+{
+    const QPixmap strip = Skin::pixmap(QStringLiteral("progress"), ratio);
+    const int w = int(strip.deviceIndependentSize().width());
+    const int x = *step * stepWidth - w + stepWidth;
+    QPixmap frame(size * ratio);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    {
+        QPainter painter(&frame);
+        painter.drawPixmap(x, 0, strip);
+    }
+    *step = x + stepWidth < size.width() ? *step + 1 : 0;
+    return frame;
+}
+
+void WaitCursor::set(bool wait)
+{
+    if (wait == m_on)
+        return;
+    m_on = wait;
+    if (wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 } // namespace PanelKit

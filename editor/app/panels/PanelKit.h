@@ -2,7 +2,9 @@
 // The pieces every dialog panel is laid out from: its skin ground, keys
 // and lines of text in the skin's bitmap font.
 
+#include <QPixmap>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class COnOffButton;
@@ -20,4 +22,23 @@ inline constexpr int kCloseKeyY = 116;
 COnOffButton* key(QWidget* parent, const char* picture, int x, int y);
 // A line of text in "Velmor EBM 8", 8 points, without antialiasing.
 CText* text(QWidget* parent, const QString& line, const QRect& where, bool centred = true);
+
+// One frame of the light strip that slides right across a busy panel by
+// `stepWidth` pixels a tick: the frame for `*step`, which is then moved on
+// (back to 0 once the strip has crossed a label of `size`).
+QPixmap ledStripFrame(const QSize& size, qreal ratio, int stepWidth, int* step);
+
+// The busy pointer for as long as it is set (and no longer than the panel
+// that sets it lives).
+class WaitCursor {
+public:
+    WaitCursor() = default;
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    ~WaitCursor() { set(false); }
+    void set(bool wait);
+
+private:
+    bool m_on = false;
+};
 } // namespace PanelKit
