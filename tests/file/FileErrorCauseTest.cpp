@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/Unprivileged.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,26 +111,7 @@ constexpr const char* PermissionTest = "FileErrorCause.PermissionDeniedIsNamed";
 
 TEST(FileErrorCause, PermissionDeniedIsNamed)
 {
-    if (::geteuid() == 0) {
-        // Root reads and writes whatever the permission bits say, so the
-        // rows run in a child without privileges.
-        const QString setpriv = "/usr/bin/setpriv";
-        if (!QFileInfo(setpriv).isExecutable())
-            GTEST_SKIP() << "running as root, where permission bits do not stop reads or writes, and "
-                         << setpriv.toStdString() << " (util-linux) is missing to drop privileges";
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                              QFile::symLinkTarget("/proc/self/exe"), QString("--gtest_filter=") + PermissionTest});
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QByteArray printed = child.readAll();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << printed.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << printed.toStdString();
-        // Ran and passed there, rather than being skipped.
-        EXPECT_TRUE(printed.contains(QByteArray("[       OK ] ") + PermissionTest)) << printed.toStdString();
-        return;
-    }
+    ZENO_RUN_WITHOUT_PRIVILEGES(PermissionTest)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,4 +1,5 @@
 // A database write that fails leaves the previous file whole and says so.
+#include "tests/support/Unprivileged.h"
 #include "tests/vstidb/DatabaseTestSupport.h"
 
 #include <QProcess>
@@ -68,25 +69,7 @@ constexpr const char* PermissionTest = "DatabaseWriteFailure.AReadOnlyFolderKeep
 
 TEST_F(DatabaseWriteFailure, AReadOnlyFolderKeepsThePreviousFile)
 {
-    if (::geteuid() == 0) {
-        // Root writes whatever the permission bits say, so the test runs
-        // again in a child without privileges.
-        const QString setpriv = "/usr/bin/setpriv";
-        if (!QFileInfo(setpriv).isExecutable())
-            GTEST_SKIP() << "running as root, and " << setpriv.toStdString()
-                         << " (util-linux) is missing to drop privileges";
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                              QFile::symLinkTarget("/proc/self/exe"), QString("--gtest_filter=") + PermissionTest});
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QByteArray printed = child.readAll();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << printed.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << printed.toStdString();
-        EXPECT_TRUE(printed.contains(QByteArray("[       OK ] ") + PermissionTest)) << printed.toStdString();
-        return;
-    }
+    ZENO_RUN_WITHOUT_PRIVILEGES(PermissionTest)
 
     const QString folder = dir.path();
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
