@@ -97,20 +97,11 @@ void AnalyzeVSTi::buildForm()
     lblAnimation->setObjectName(QStringLiteral("lblAnimation"));
     lblAnimation->setGeometry(kAnimation);
 
-    lblError = new QLabel(this);
-    lblError->setObjectName(QStringLiteral("lblError"));
-    lblError->setPixmap(Skin::pixmap(QStringLiteral("icon.error")));
-    lblError->setGeometry(kErrorSign);
-    txtError = new QLabel(this);
-    txtError->setObjectName(QStringLiteral("txtError"));
-    txtError->setWordWrap(true);
-    txtError->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    txtError->setGeometry(kErrorText);
-    setTextColour(txtError, skin::colors::text);
+    const PanelKit::ErrorLines error = PanelKit::errorLines(this, kErrorSign, kErrorText);
+    lblError = error.sign;
+    txtError = error.text;
     btnClose = PanelKit::key(this, "button.closePanel", PanelKit::kCloseKeyX, PanelKit::kCloseKeyY);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    lblError->hide();
-    txtError->hide();
     btnClose->hide();
 }
 

@@ -128,17 +128,10 @@ void AutoSync::buildForm()
     txtMessage->setAlignment(Qt::AlignCenter);
     txtMessage->setGeometry(kMessage);
     setTextColour(txtMessage, skin::colors::green);
-    lblError = new QLabel(this);
-    lblError->setObjectName(QStringLiteral("lblError"));
-    lblError->setPixmap(Skin::pixmap(QStringLiteral("icon.error")));
-    lblError->setGeometry(kErrorSign);
     // Why the run failed, beside the error sign.
-    txtError = new QLabel(this);
-    txtError->setObjectName(QStringLiteral("txtError"));
-    txtError->setWordWrap(true);
-    txtError->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    txtError->setGeometry(kErrorText);
-    setTextColour(txtError, skin::colors::text);
+    const PanelKit::ErrorLines error = PanelKit::errorLines(this, kErrorSign, kErrorText);
+    lblError = error.sign;
+    txtError = error.text;
     btnMidiPort = makePanelKey(this, "btnMidiPort", "button.pulldown", kMidiPortButton);
 
     lblAnimation->hide();

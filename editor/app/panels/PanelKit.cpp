@@ -4,8 +4,10 @@
 #include "editor/widgets/COnOffButton.h"
 #include "editor/widgets/CText.h"
 #include "editor/widgets/skin/Skin.h"
+#include "editor/widgets/skin/SkinTable.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 
@@ -36,6 +38,27 @@ CText* text(QWidget* parent, const QString& line, const QRect& where, bool centr
     label->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     label->setGeometry(where);
     return label;
+}
+
+ErrorLines errorLines(QWidget* parent, const QRect& sign, const QRect& text)
+{
+    ErrorLines lines;
+    lines.sign = new QLabel(parent);
+    lines.sign->setObjectName(QStringLiteral("lblError"));
+    lines.sign->setPixmap(Skin::pixmap(QStringLiteral("icon.error")));
+    lines.sign->setGeometry(sign);
+    lines.text = new QLabel(parent);
+    lines.text->setObjectName(QStringLiteral("txtError"));
+    lines.text->setWordWrap(true);
+    lines.text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lines.text->setGeometry(text);
+    QPalette palette = lines.text->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, QColor(skin::colors::text));
+    lines.text->setPalette(palette);
+    lines.sign->hide();
+    lines.text->hide();
+    return lines;
 }
 
 QPixmap ledStripFrame(const QSize& size, qreal ratio, int stepWidth, int* step)

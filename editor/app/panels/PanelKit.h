@@ -9,6 +9,7 @@
 
 class COnOffButton;
 class CText;
+class QLabel;
 class QWidget;
 
 namespace PanelKit {
@@ -22,6 +23,14 @@ inline constexpr int kCloseKeyY = 116;
 COnOffButton* key(QWidget* parent, const char* picture, int x, int y);
 // A line of text in "Velmor EBM 8", 8 points, without antialiasing.
 CText* text(QWidget* parent, const QString& line, const QRect& where, bool centred = true);
+
+// The error sign ("lblError") and the word-wrapped reason beside it
+// ("txtError") of a panel whose run failed, hidden until shown.
+struct ErrorLines {
+    QLabel* sign;
+    QLabel* text;
+};
+ErrorLines errorLines(QWidget* parent, const QRect& sign, const QRect& text);
 
 // One frame of the light strip that slides right across a busy panel by
 // `stepWidth` pixels a tick: the frame for `*step`, which is then moved on
