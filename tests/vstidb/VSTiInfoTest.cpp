@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -104,6 +106,32 @@ TEST_F(VSTiInfoScan, InstrumentsSortedWithoutRegardToCaseThenThePseudoInstrument
     ASSERT_FALSE(files.isEmpty());
     EXPECT_EQ(files.last().at(0).toString(), QString()) << "the scan's end is said with an empty name";
     EXPECT_EQ(info->getParameterName("Alpha", "000001069"), QStringList{"Level"});
+}
+
+TEST_F(VSTiInfoScan, AScanOnAWorkerIsEnteredOnTheCallingThread)
+{
+    plugin("a.so", "Alpha", {{4201, "Level"}});
+    plugin("b.so", "Beta", {{4201, "Level"}});
+    auto info = makeInfo();
+    info->selectDAW(kLinux);
+    std::atomic<int> named{0};
+    std::atomic<int> lastDone{-1};
+    QObject::connect(info.get(), &VSTiInfo::analyzingVSTi, info.get(), [&named](const QString& name) {
+        if (!name.isEmpty())
+            ++named;
+    }, Qt::DirectConnection);
+    QObject::connect(info.get(), &VSTiInfo::scanProgress, info.get(), [&lastDone](int done, int) {
+        lastDone = done;
+    }, Qt::DirectConnection);
+    bool ok = false;
+    std::thread worker([&] { ok = info->analyzeVSTi(); });
+    worker.join();
+    ASSERT_TRUE(ok) << info->scanError().toStdString();
+    info->entryVSTiParameter();
+    EXPECT_EQ(named.load(), 2);
+    EXPECT_EQ(lastDone.load(), 2) << "the end says all are done";
+    EXPECT_EQ(info->scanStats().examined, 2);
+    EXPECT_EQ(info->getVSTiList().mid(0, 2), (QStringList{"Alpha", "Beta"}));
 }
 
 TEST_F(VSTiInfoScan, UnchangedPluginsAreTakenOverFromTheDatabaseByTheNextRun)
