@@ -207,10 +207,13 @@ TEST_F(TemplateSave, InitialisingTemplatesAndTheEditBuffer)
     EXPECT_EQ(api().getParamQString(ParamAddress(0, 10, 13, -1)), QStringLiteral("Other"));
     EXPECT_EQ(fileEdited(), 1);
 
+    api().setParam(ParamAddress(0, 9, 4, 0), QStringLiteral("Wah"));
+    ASSERT_TRUE(view->knobText(4).contains(QLatin1String("Wah")));
     api().setParam(ParamAddress(-4, -1, -1, -1), path("x.X5R"));
     api().setParam(ParamAddress(-3, -1, -1, -1), 0L);
     view->initializeEditBuffer();
     EXPECT_EQ(api().getParamQString(ParamAddress(0, 10, 13, -1)), QString());
+    EXPECT_FALSE(view->knobText(4).contains(QLatin1String("Wah"))) << "the knob displays show the fresh buffer";
     EXPECT_EQ(fileName(), QString());
     EXPECT_EQ(fileEdited(), 0) << "a fresh edit buffer is not an edit";
     EXPECT_TRUE(view->canSaveBankAs());

@@ -272,10 +272,22 @@ QString EditorTemplate::knobText(int knob) const
     return knob >= 0 && knob < KnobCount ? m_knobText[size_t(knob)]->text() : QString();
 }
 
+void EditorTemplate::releaseLCDDisplay()
+{
+    if (--m_lcdHold > 0 || !m_lcdPending)
+        return;
+    m_lcdPending = false;
+    updateLCDDisplay();
+}
+
 void EditorTemplate::updateLCDDisplay()
 {
     if (!m_api)
         return;
+    if (m_lcdHold > 0) {
+        m_lcdPending = true;
+        return;
+    }
     const int templ = shownTemplate();
     const int type = m_api->getParam(ParamAddress(0, templ, 14, -1)).getCurrentValue();
     const bool other = isOtherDAW();

@@ -118,6 +118,11 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
 
 private:
+    // While held, knob display refreshes asked for are done once, when the
+    // last hold ends (a bulk change would otherwise redraw the twelve
+    // displays for every value it touches).
+    void holdLCDDisplay() { ++m_lcdHold; }
+    void releaseLCDDisplay();
     void createNotifiers();
     void connectControls();
     void prepareStoreGlow();
@@ -157,6 +162,8 @@ private:
     QPixmap m_glow;
     std::array<QPixmap, 9> m_glowFaded;
     int m_glowStep = 0;
+    int m_lcdHold = 0;
+    bool m_lcdPending = false;
     zeno::ClockTimer* m_glowTimer = nullptr;
     SaveFileDialog m_saveFileDialog;
 };

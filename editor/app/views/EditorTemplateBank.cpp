@@ -47,11 +47,13 @@ void EditorTemplate::initializeEditBuffer()
 {
     if (!m_api)
         return;
+    holdLCDDisplay();
     m_api->denyToRaiseFileEditFlag();
     for (int i = 0; i < 50; ++i)
         m_api->initializeTemplate(0, i);
     m_fileName->setMemAPIString(QString());
     m_api->allowToRaiseFileEditFlag();
+    releaseLCDDisplay();
 }
 
 bool EditorTemplate::canSaveBankAs() const
