@@ -122,12 +122,6 @@ ExistingFile readExisting(const QString& path)
     return existing;
 }
 
-// `daw` as the file holds it (cleaned).
-bool isEdition(QXmlStreamReader& r, const QString& daw)
-{
-    return r.qualifiedName() == TagDaw && r.attributes().value(AttributeName) == daw;
-}
-
 // Keeps a file that cannot be read as a database for the user (it may hold
 // every other edition's entries) instead of writing over it. Empty when it
 // could not be moved.
@@ -320,7 +314,7 @@ std::optional<QByteArray> databaseBytes(const QByteArray* existing, const QStrin
     bool written = false;
     if (existing) {
         const bool whole = database::walkDatabase(*existing, [&](database::Walker& walker) {
-            if (!written && isEdition(walker.reader(), daw)) {
+            if (!written && database::isEdition(walker, daw)) {
                 writeEdition(&w, daw, tables);
                 written = true;
                 walker.skipElement();
@@ -347,6 +341,11 @@ std::optional<QByteArray> databaseBytes(const QByteArray* existing, const QStrin
 
 DatabaseLoad createParameterListFromDatabase(const QString& path, const QString& daw, VSTiTables* tables)
 {
+    return database::loadDatabase(path, daw, tables, database::Tokens::Fast);
+}
+
+DatabaseLoad database::loadDatabase(const QString& path, const QString& daw, VSTiTables* tables, Tokens first)
+{
     DatabaseLoad result;
     if (!tables)
         return result;
@@ -355,26 +354,22 @@ DatabaseLoad createParameterListFromDatabase(const QString& path, const QString&
     if (existing.state == FileState::Missing)
         return result;
     result.found = true;
-    // Only the first element of the edition counts; the rest of the file is
-    // still read, since a file broken further on is not taken as a database.
+    // The fast tokenizer reads the files this program writes; whatever it
+    // declines, the general reader reads again and decides on.
     const QString edition = cleanText(daw);
-    std::vector<database::Entry> entries;
-    bool seen = false;
-    const bool whole = existing.state == FileState::Present
-        && database::walkDatabase(existing.data, [&](database::Walker& walker) {
-               if (!seen && isEdition(walker.reader(), edition)) {
-                   seen = true;
-                   database::readEdition(walker, &entries);
-               } else {
-                   walker.skipElement();
-               }
-           });
-    if (!whole) {
+    std::optional<std::vector<database::Entry>> entries;
+    if (existing.state == FileState::Present) {
+        if (first == Tokens::Fast)
+            entries = database::readDatabase(existing.data, edition, Tokens::Fast);
+        if (!entries)
+            entries = database::readDatabase(existing.data, edition, Tokens::General);
+    }
+    if (!entries) {
         result.movedAsideTo = moveAside(path);
         return result;
     }
     result.readable = true;
-    for (database::Entry& entry : entries) {
+    for (database::Entry& entry : *entries) {
         if (takeOver(entry, tables))
             ++result.taken;
         else
