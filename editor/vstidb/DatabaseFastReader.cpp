@@ -45,7 +45,20 @@ bool isPlainCharacter(char32_t c)
 // Strict UTF-8 of plain characters, with tabs and line ends between them.
 bool isPlainText(const unsigned char* at, const unsigned char* end)
 {
+    constexpr quint64 Ones = 0x0101010101010101ull;
+    constexpr quint64 Highs = 0x8080808080808080ull;
     while (at < end) {
+        // Eight printable ASCII characters at a time: no high bit, no byte
+        // below 0x20, no DEL.
+        if (end - at >= 8) {
+            quint64 word;
+            std::memcpy(&word, at, 8);
+            const quint64 del = word ^ (Ones * 0x7F);
+            if (((word | ((word - Ones * 0x20) & ~word) | ((del - Ones) & ~del)) & Highs) == 0) {
+                at += 8;
+                continue;
+            }
+        }
         const unsigned char c = *at;
         if (c >= 0x20 && c < 0x7F) {
             ++at;
@@ -192,11 +205,19 @@ FastTokenizer::Token FastTokenizer::next()
     }
 }
 
+const FastTokenizer::Attribute* FastTokenizer::find(QLatin1String name) const
+{
+    for (const Attribute& attribute : m_attributes) {
+        if (attribute.name == name)
+            return &attribute;
+    }
+    return nullptr;
+}
+
 bool FastTokenizer::attribute(QLatin1String name, QString* value) const
 {
-    const auto found = std::find_if(m_attributes.begin(), m_attributes.end(),
-                                    [&](const Attribute& a) { return a.name == name; });
-    if (found == m_attributes.end())
+    const Attribute* found = find(name);
+    if (!found)
         return false;
     if (!found->references) {
         *value = QString::fromUtf8(found->value, found->size);

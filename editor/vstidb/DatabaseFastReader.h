@@ -33,6 +33,7 @@ public:
     // The attribute's value with its references resolved; false when the
     // current start tag has no such attribute.
     bool attribute(QLatin1String name, QString* value) const;
+    bool hasAttribute(QLatin1String name) const { return find(name) != nullptr; }
 
 private:
     struct Attribute {
@@ -42,6 +43,7 @@ private:
         bool references = false;
     };
 
+    const Attribute* find(QLatin1String name) const;
     Token decline();
     bool whitespaceAndComments();
     bool readDeclaration();

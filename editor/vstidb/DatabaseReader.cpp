@@ -3,6 +3,8 @@
 #include "editor/file/EditorData.h"
 #include "editor/vstidb/DatabaseFastReader.h"
 
+#include <algorithm>
+
 namespace vstidb::database {
 
 namespace {
@@ -14,6 +16,27 @@ const QLatin1String TagGroup("group");
 const QLatin1String TagParameter("parameter");
 const QLatin1String AttributeName("name");
 const QLatin1String AttributeId("id");
+
+// The host's identifier of a parameter from the file's form of it, without
+// the general conversion's temporaries in the usual case of eleven digits.
+QString hostIdentifier(const QString& pell)
+{
+    if (pell.size() != 11
+        || !std::all_of(pell.begin(), pell.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return EditorData::translatePellremoteparam2Sremoteparam(pell);
+    quint64 value = 0;
+    for (qsizetype i = 1; i < 11; ++i)
+        value = value * 10 + quint64(pell.at(i).unicode() - u'0');
+    // Ten digits may exceed 32 bits; such an identifier reads as 0.
+    if (value > 0xFFFFFFFFull)
+        value = 0;
+    QString id(9, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(id.data());
+    out[0] = pell.at(0).unicode();
+    for (int i = 8; i >= 1; --i, value >>= 4)
+        out[i] = u"0123456789abcdef"[value & 0xF];
+    return id;
+}
 
 // The children of the `vsti` or `group` element the walker stands on.
 // `groups` is the path of the group, so each parameter's path is one copy.
@@ -28,7 +51,7 @@ void readTree(Walker& walker, QStringList* groups, Entry* entry)
         if (walker.nameIs(TagParameter)) {
             const QString pell = walker.attribute(AttributeId);
             if (!pell.isEmpty() && walker.hasAttribute(AttributeName)) {
-                QString id = EditorData::translatePellremoteparam2Sremoteparam(pell);
+                QString id = hostIdentifier(pell);
                 if (!entry->map.contains(id)) {
                     QStringList path;
                     path.reserve(groups->size() + 1);
@@ -134,8 +157,7 @@ bool Walker::hasAttribute(QLatin1String name) const
 {
     if (m_kind != Kind::Start)
         return false;
-    QString ignored;
-    return m_fast ? m_fast->attribute(name, &ignored) : m_reader.attributes().hasAttribute(name);
+    return m_fast ? m_fast->hasAttribute(name) : m_reader.attributes().hasAttribute(name);
 }
 
 QString Walker::attribute(QLatin1String name) const
