@@ -1,11 +1,14 @@
 #include "editor/vstidb/DatabaseFastReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace vstidb::database {
 
 namespace {
+
+constexpr size_t MaxAttributes = 16;
 
 bool isSpace(char c)
 {
@@ -22,6 +25,19 @@ bool isNameStart(char c)
 bool isNameChar(char c)
 {
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// What a value's scan must look at: its ends, references and what the
+// tokenizer declines.
+bool isSpecialInValue(char c)
+{
+    static constexpr auto Table = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'"', '\'', '&', '<', '\n', '\t', '\r'})
+            table[c] = true;
+        return table;
+    }();
+    return Table[static_cast<unsigned char>(c)];
 }
 
 // Characters XML allows, less those whose treatment by readers varies
@@ -361,6 +377,10 @@ FastTokenizer::Token FastTokenizer::readStartTag()
         skipSpace();
         if (!readAttributeValue(&attribute))
             return decline();
+        // A tag with a great many attributes would make the check for
+        // doubles slow; the file's tags have at most five.
+        if (m_attributes.size() >= MaxAttributes)
+            return decline();
         for (const Attribute& other : m_attributes) {
             if (other.name == attribute.name)
                 return decline();
@@ -410,6 +430,10 @@ bool FastTokenizer::readAttributeValue(Attribute* attribute)
     attribute->references = false;
     while (m_at < m_end && *m_at != quote) {
         const char c = *m_at;
+        if (!isSpecialInValue(c)) {
+            ++m_at;
+            continue;
+        }
         if (c == '<' || c == '\n' || c == '\t' || c == '\r')
             return false;
         if (c == '&') {

@@ -107,13 +107,20 @@ ExistingFile readExisting(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return existing;
-    // In pieces: asking for the limit at once would make room for all of it.
+    // Into room for the size the file has now (within the limit) and one
+    // byte more, which finds its end; should it grow while it is read, the
+    // rest comes in pieces, since room for the limit at once would be
+    // claimed in full.
     QByteArray data;
+    data.reserve(qsizetype(std::min(file.size(), MaxDatabaseBytes)) + 1);
     while (data.size() <= MaxDatabaseBytes) {
-        const QByteArray piece = file.read(1024 * 1024);
-        if (piece.isEmpty())
+        const qsizetype had = data.size();
+        const qsizetype piece = had < data.capacity() ? data.capacity() - had : 1024 * 1024;
+        data.resize(had + piece);
+        const qint64 got = file.read(data.data() + had, piece);
+        data.resize(had + std::max<qint64>(got, 0));
+        if (got <= 0)
             break;
-        data += piece;
     }
     if (data.size() > MaxDatabaseBytes || file.error() != QFileDevice::NoError)
         return existing;

@@ -46,6 +46,14 @@ QByteArray deeplyNested(int groups)
         .replace("</group>", QByteArray("</group>").repeated(groups));
 }
 
+QByteArray manyAttributes(int count)
+{
+    QByteArray attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    return attributes;
+}
+
 struct Variant {
     const char* what;
     QByteArray data;
@@ -106,6 +114,11 @@ std::vector<Variant> variants()
         {"a second document element", t + "<dawlist/>\n", false, false},
         {"text after the document element", t + "x", false, false},
         {"a doubled comment dash", replaced(t, "<group", "<!-- a -- b --><group"), false, std::nullopt},
+        {"an xmlns attribute", replaced(t, "<vsti name=\"Plain\"", "<vsti xmlns=\"urn:x\" name=\"Plain\""), true,
+         true},
+        {"a name starting with xml", replaced(t, "<group", "<xmlthing a=\"1\"/><group"), true, true},
+        {"many attributes",
+         replaced(t, "<group", "<x" + manyAttributes(20) + "/><group"), false, true},
         {"the edition twice", replaced(t, "<daw name=\"Solvang 5\">", "<daw name=\"Cantor Pro 7\">"), true, true},
     };
 }
@@ -144,7 +157,7 @@ TEST(DatabaseFastReader, ResolvesValuesAsTheFileMeansThem)
     } rows[] = {
         {"a>b", "a>b"},
         {"&#x41;&#66;", "AB"},
-        {"&lt;&amp;&quot;&apos;&gt;", "<&\"'>"},
+        {"&lt;&amp;&quot;&apos;&gt;&#60;", "<&\"'><"},
         {"\xC3\xBC&#x1F3B9;", QString::fromUtf8("\xC3\xBC\xF0\x9F\x8E\xB9")},
     };
     for (const auto& row : rows) {
