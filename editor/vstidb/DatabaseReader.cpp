@@ -31,10 +31,10 @@ QString hostIdentifier(const QString& pell)
     if (value > 0xFFFFFFFFull)
         value = 0;
     QString id(9, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(id.data());
-    out[0] = pell.at(0).unicode();
+    QChar* out = id.data();
+    out[0] = pell.at(0);
     for (int i = 8; i >= 1; --i, value >>= 4)
-        out[i] = u"0123456789abcdef"[value & 0xF];
+        out[i] = QLatin1Char("0123456789abcdef"[value & 0xF]);
     return id;
 }
 
