@@ -2,6 +2,7 @@
 // instruments of about 100 parameters each in ten groups, half of them
 // single-file plug-ins, half bundles, every one measured on the load.
 #include "editor/vstidb/DatabaseFile.h"
+#include "editor/vstidb/DatabaseReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,29 @@ void BM_LoadDatabase(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * InstrumentCount);
 }
 BENCHMARK(BM_LoadDatabase)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The reading alone, without the plug-ins' measuring: 0 with the general XML
+// reader, 1 with the fast tokenizer the load tries first.
+void BM_ReadDatabase(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const VSTiTables written = makeTables(QDir(dir.path()));
+    const QString database = QDir(dir.path()).filePath(vstidb::DatabaseFileName);
+    if (!vstidb::writeParameterListDatabase(database, "Cantor Pro 7", written)) {
+        state.SkipWithError("the database could not be written");
+        return;
+    }
+    QFile file(database);
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const auto tokens = state.range(0) == 1 ? vstidb::database::Tokens::Fast : vstidb::database::Tokens::General;
+    for (auto _ : state) {
+        const auto entries = vstidb::database::readDatabase(data, "Cantor Pro 7", tokens);
+        if (!entries || entries->size() != size_t(InstrumentCount))
+            state.SkipWithError("the database was not read");
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_ReadDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDatabase(benchmark::State& state)
 {

@@ -107,25 +107,26 @@ ExistingFile readExisting(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return existing;
-    // In pieces: asking for the limit at once would make room for all of it.
+    // Into room for the size the file has now (within the limit) and one
+    // byte more, which finds its end; should it grow while it is read, the
+    // rest comes in pieces, since room for the limit at once would be
+    // claimed in full.
     QByteArray data;
+    data.reserve(qsizetype(std::min(file.size(), MaxDatabaseBytes)) + 1);
     while (data.size() <= MaxDatabaseBytes) {
-        const QByteArray piece = file.read(1024 * 1024);
-        if (piece.isEmpty())
+        const qsizetype had = data.size();
+        const qsizetype piece = had < data.capacity() ? data.capacity() - had : 1024 * 1024;
+        data.resize(had + piece);
+        const qint64 got = file.read(data.data() + had, piece);
+        data.resize(had + std::max<qint64>(got, 0));
+        if (got <= 0)
             break;
-        data += piece;
     }
     if (data.size() > MaxDatabaseBytes || file.error() != QFileDevice::NoError)
         return existing;
     existing.state = FileState::Present;
     existing.data = data;
     return existing;
-}
-
-// `daw` as the file holds it (cleaned).
-bool isEdition(QXmlStreamReader& r, const QString& daw)
-{
-    return r.qualifiedName() == TagDaw && r.attributes().value(AttributeName) == daw;
 }
 
 // Keeps a file that cannot be read as a database for the user (it may hold
@@ -320,7 +321,7 @@ std::optional<QByteArray> databaseBytes(const QByteArray* existing, const QStrin
     bool written = false;
     if (existing) {
         const bool whole = database::walkDatabase(*existing, [&](database::Walker& walker) {
-            if (!written && isEdition(walker.reader(), daw)) {
+            if (!written && database::isEdition(walker, daw)) {
                 writeEdition(&w, daw, tables);
                 written = true;
                 walker.skipElement();
@@ -347,6 +348,11 @@ std::optional<QByteArray> databaseBytes(const QByteArray* existing, const QStrin
 
 DatabaseLoad createParameterListFromDatabase(const QString& path, const QString& daw, VSTiTables* tables)
 {
+    return database::loadDatabase(path, daw, tables, database::Tokens::Fast);
+}
+
+DatabaseLoad database::loadDatabase(const QString& path, const QString& daw, VSTiTables* tables, Tokens first)
+{
     DatabaseLoad result;
     if (!tables)
         return result;
@@ -355,26 +361,22 @@ DatabaseLoad createParameterListFromDatabase(const QString& path, const QString&
     if (existing.state == FileState::Missing)
         return result;
     result.found = true;
-    // Only the first element of the edition counts; the rest of the file is
-    // still read, since a file broken further on is not taken as a database.
+    // The fast tokenizer reads the files this program writes; whatever it
+    // declines, the general reader reads again and decides on.
     const QString edition = cleanText(daw);
-    std::vector<database::Entry> entries;
-    bool seen = false;
-    const bool whole = existing.state == FileState::Present
-        && database::walkDatabase(existing.data, [&](database::Walker& walker) {
-               if (!seen && isEdition(walker.reader(), edition)) {
-                   seen = true;
-                   database::readEdition(walker, &entries);
-               } else {
-                   walker.skipElement();
-               }
-           });
-    if (!whole) {
+    std::optional<std::vector<database::Entry>> entries;
+    if (existing.state == FileState::Present) {
+        if (first == Tokens::Fast)
+            entries = database::readDatabase(existing.data, edition, Tokens::Fast);
+        if (!entries)
+            entries = database::readDatabase(existing.data, edition, Tokens::General);
+    }
+    if (!entries) {
         result.movedAsideTo = moveAside(path);
         return result;
     }
     result.readable = true;
-    for (database::Entry& entry : entries) {
+    for (database::Entry& entry : *entries) {
         if (takeOver(entry, tables))
             ++result.taken;
         else

@@ -2,4 +2,5 @@
 target_sources(zeno_vstidb PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DatabaseFile.h ${CMAKE_CURRENT_LIST_DIR}/DatabaseFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DatabaseReader.h ${CMAKE_CURRENT_LIST_DIR}/DatabaseReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DatabaseFastReader.h ${CMAKE_CURRENT_LIST_DIR}/DatabaseFastReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PluginFileStamp.h ${CMAKE_CURRENT_LIST_DIR}/PluginFileStamp.cpp)
