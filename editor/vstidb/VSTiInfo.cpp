@@ -31,7 +31,22 @@ VSTiInfo::VSTiInfo(QDir resourcesDir, QDir initialDir, QDir appDataDir, VSTiHost
       m_appDataDir(std::move(appDataDir)), m_env(std::move(environment))
 {
     m_editions = vstidb::detectInstalledEditions(m_env);
-    vstidb::appendPreset(&m_tables, m_initialDir.absolutePath());
+    // The preset file is read when a look-up first needs it, so the
+    // editor's start does not wait for it; choosing a host edition before
+    // then would only empty what it read.
+    m_presetPending = true;
+    for (const char* pseudo : kPseudoInstruments)
+        m_tables.instrumentList.append(QString::fromLatin1(pseudo));
+}
+
+const VSTiTables& VSTiInfo::readyTables() const
+{
+    if (m_presetPending) {
+        auto* self = const_cast<VSTiInfo*>(this);
+        self->m_presetPending = false;
+        vstidb::appendPreset(&self->m_tables, m_initialDir.absolutePath());
+    }
+    return m_tables;
 }
 
 VSTiInfo::~VSTiInfo() = default;
@@ -50,6 +65,7 @@ void VSTiInfo::selectDAW(const QString& displayName)
 {
     QMutexLocker guard(&m_mutex);
     m_currentDAW = displayName;
+    m_presetPending = false;
     m_tables.clearTables();
     m_vst2Folders = vstidb::getVSTi2Folder(m_env, m_editions, displayName);
     m_vst3Folders = vstidb::getVSTi3Folder(m_env, m_editions, displayName);
@@ -199,6 +215,7 @@ void VSTiInfo::rebuildInstrumentList()
         return c != 0 ? c < 0 : a < b;
     });
     m_tables.instrumentList = names;
+    m_presetPending = false;
     vstidb::appendPreset(&m_tables, m_initialDir.absolutePath());
     for (const char* pseudo : kPseudoInstruments) {
         const QString name = QString::fromLatin1(pseudo);
@@ -227,12 +244,16 @@ vstidb::ScanStats VSTiInfo::scanStats() const
 
 QStringList VSTiInfo::getVSTiList() const
 {
+    // The same before and after the preset file is read: the file never
+    // adds instruments.
     return m_tables.instrumentList;
 }
 
 QString VSTiInfo::getVSTiNameFromVSTiExtensionName(const QString& shortName) const
 {
-    return vstidb::getVSTiNameFromVSTiExtensionName(m_tables, shortName);
+    if (shortName.isEmpty())
+        return QString();
+    return vstidb::getVSTiNameFromVSTiExtensionName(readyTables(), shortName);
 }
 
 QString VSTiInfo::getVSTiExtensionNameFromVSTiName(const QString& instrument) const
@@ -242,12 +263,14 @@ QString VSTiInfo::getVSTiExtensionNameFromVSTiName(const QString& instrument) co
 
 QStringList VSTiInfo::getParameterName(const QString& instrument, const QString& remoteTagID) const
 {
-    return vstidb::getParameterName(m_tables, instrument, remoteTagID);
+    // No instrument has no parameters of its own; the track's have names
+    // without the tables.
+    return vstidb::getParameterName(instrument.isEmpty() ? m_tables : readyTables(), instrument, remoteTagID);
 }
 
 QStringList VSTiInfo::getVSTiParameterName(const QString& instrument, const QString& remoteTagID) const
 {
-    return vstidb::getVSTiParameterName(m_tables, instrument, remoteTagID);
+    return vstidb::getVSTiParameterName(readyTables(), instrument, remoteTagID);
 }
 
 QList<VSTiInfo::Parameter> VSTiInfo::getTrackControlParameterList() const
@@ -257,5 +280,5 @@ QList<VSTiInfo::Parameter> VSTiInfo::getTrackControlParameterList() const
 
 QList<VSTiInfo::Parameter> VSTiInfo::getVSTiParameterList(const QString& instrument) const
 {
-    return vstidb::getVSTiParameterList(m_tables, instrument);
+    return vstidb::getVSTiParameterList(readyTables(), instrument);
 }

@@ -82,7 +82,7 @@ public:
     virtual QList<Parameter> getTrackControlParameterList() const;
     virtual QList<Parameter> getVSTiParameterList(const QString& instrument) const;
 
-    const VSTiTables& tables() const { return m_tables; }
+    const VSTiTables& tables() const { return readyTables(); }
     const VSTiHostEnvironment& environment() const { return m_env; }
     const QDir& resourcesDir() const { return m_resourcesDir; }
     const QDir& initialDir() const { return m_initialDir; }
@@ -98,6 +98,8 @@ signals:
 
 private:
     void rebuildInstrumentList();
+    // The tables, with the preset file read if it has not been yet.
+    const VSTiTables& readyTables() const;
 
     QDir m_resourcesDir;
     QDir m_initialDir;
@@ -108,6 +110,7 @@ private:
     QStringList m_vst2Folders;
     QStringList m_vst3Folders;
     VSTiTables m_tables;
+    bool m_presetPending = false;
 
     // Held by the scan, the result entry and selectDAW, so none of them
     // interleaves with another.
