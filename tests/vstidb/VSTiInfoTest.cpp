@@ -182,6 +182,21 @@ TEST_F(VSTiInfoScan, AnInstrumentWithoutParametersGetsThePresetTreeAlsoAfterTheN
     }
 }
 
+TEST_F(VSTiInfoScan, BeforeAnyScanThePresetTreesAnswerLookUps)
+{
+    write(QStringLiteral("resources/VSTiPreset.xml"),
+          "<!DOCTYPE VSTiPreset>\n<vstilist><vsti name=\"Kestrel Aria\">"
+          "<parameter id=\"00010004202\" name=\"Bypass\"/><group name=\"Osc\">"
+          "<parameter id=\"00000004201\" name=\"Wave\"/></group></vsti></vstilist>");
+    auto info = makeInfo();
+    EXPECT_EQ(info->getVSTiList(), (QStringList{"Audio Track", "MIDI Track", "Generic"}));
+    EXPECT_EQ(info->getParameterName(QString(), "100000401"), QStringList{"Volume"});
+    EXPECT_EQ(info->getParameterName("Kestrel Aria", "000001069"), (QStringList{"Osc", "Wave"}));
+    EXPECT_EQ(info->getVSTiNameFromVSTiExtensionName("KestrelAria"), "Kestrel Aria");
+    EXPECT_EQ(info->getVSTiList(), (QStringList{"Audio Track", "MIDI Track", "Generic"}))
+        << "reading the preset file adds no instrument";
+}
+
 TEST_F(VSTiInfoScan, AnUnreadableDatabaseIsKeptAsideAndSaidSo)
 {
     plugin("a.so", "Alpha", {{4201, "Level"}});
