@@ -120,7 +120,9 @@ bool CPivotKnobManager::ValueChanged(int control, int& value, bool convert)
     if (control == m_info.dialIndex) {
         if (convert)
             value = ConvertKnobValue(value);
-        if (m_mode == kPivotKnobMode)
+        // The dial is declared with 0...127; anything else is not a dial
+        // step and must not become a jog speed.
+        if (m_mode == kPivotKnobMode || value < 0 || value > 127)
             return false;
         return !StoreValues(value, now);
     }
