@@ -134,7 +134,8 @@ bool runDawConsoleCommand(const std::vector<std::string>& w, KeyboardSim& keyboa
             reply.text = std::to_string(count) + " bytes sent on port " + std::to_string(port);
         }
     } else if (command == "display") {
-        reply.text = w.size() == 1 ? daw::displayJson(keyboard.dawDisplay()) : "usage: display";
+        reply.data = w.size() == 1;
+        reply.text = reply.data ? daw::displayJson(keyboard.dawDisplay()) : "usage: display";
     } else {
         return false;
     }

@@ -51,6 +51,7 @@ QJsonObject displayOf(KeyboardSim& keyboard, SimRunner& runner)
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(reply.text), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << reply.text;
     EXPECT_EQ(reply.text.find('\n'), std::string::npos) << "one line";
+    EXPECT_TRUE(reply.data) << "printed as data, on standard output";
     return doc.object();
 }
 
