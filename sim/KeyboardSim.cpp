@@ -85,15 +85,17 @@ std::vector<SimOutput> KeyboardSim::receive(int port, const std::uint8_t* bytes,
             // port, where the host lights the button lamps with notes.
             std::size_t j = i;
             while (j < length && bytes[j] != kSysExStart) ++j;
+            bool onlyRealtime = true;
+            for (std::size_t k = i; k < j; ++k) onlyRealtime = onlyRealtime && bytes[k] >= 0xF8;
             if (port == daw::kDawRemotePort) {
                 m_daw.applyChannelBytes(bytes + i, j - i);
-                if (m_log) log("in  p" + std::to_string(port) + " " + hexBytes(bytes + i, j - i) + " | " +
-                               daw::describe(bytes + i, j - i));
+                if (m_log && !onlyRealtime) {
+                    log("in  p" + std::to_string(port) + " " + hexBytes(bytes + i, j - i) + " | " +
+                        daw::describe(bytes + i, j - i));
+                }
                 i = j;
                 continue;
             }
-            bool onlyRealtime = true;
-            for (std::size_t k = i; k < j; ++k) onlyRealtime = onlyRealtime && bytes[k] >= 0xF8;
             if (!onlyRealtime) {
                 ++m_stats.ignored;
                 log("in  p" + std::to_string(port) + " " + hexBytes(bytes + i, j - i) + " | ignored: not System Exclusive");
