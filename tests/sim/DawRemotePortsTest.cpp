@@ -5,6 +5,8 @@
 #include "sim/SimConsole.h"
 #include "sim/virtual/Ports.h"
 
+#include "DawHostEnd.h"
+
 #include "editor/midi/MIDIBackend.h"
 #include "editor/midi/MIDIPortAccessor.h"
 #include "editor/midi/MIDITransport.h"
@@ -15,12 +17,11 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 
 using namespace sim;
+using sim::test::HostEnd;
 
 namespace {
 
@@ -54,44 +55,6 @@ QJsonObject displayOf(KeyboardSim& keyboard, SimRunner& runner)
     EXPECT_TRUE(reply.data) << "printed as data, on standard output";
     return doc.object();
 }
-
-// The host's end of the Port2 pair: everything it receives, in order.
-class HostEnd : public TMIDIReaderRefConInterface {
-public:
-    void midiIn(tagMPEVENT* event) override
-    {
-        std::lock_guard guard(m_lock);
-        Bytes message;
-        if (isSysExKind(event->kind)) {
-            message.push_back(0xF0);
-            message.insert(message.end(), event->data, event->data + event->length);
-        } else if (event->kind == MPEV_ACTIVESENSING) {
-            return;
-        } else {
-            const auto kinds = std::begin(kChannelMessageKinds);
-            const auto at = std::find(kinds, std::end(kChannelMessageKinds), event->kind);
-            const auto status = static_cast<std::uint8_t>(0x80 + 0x10 * (at - kinds) + event->channel);
-            message = {status, event->d1(), event->d2()};
-        }
-        m_received.push_back(message);
-        m_changed.notify_all();
-    }
-    bool waitFor(std::size_t count)
-    {
-        std::unique_lock guard(m_lock);
-        return m_changed.wait_for(guard, std::chrono::seconds(5), [&] { return m_received.size() >= count; });
-    }
-    std::vector<Bytes> received()
-    {
-        std::lock_guard guard(m_lock);
-        return m_received;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<Bytes> m_received;
-};
 
 } // namespace
 
