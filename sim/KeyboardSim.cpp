@@ -165,7 +165,7 @@ void KeyboardSim::handleMessage(int port, const std::uint8_t* bytes, std::size_t
              " only, not on port " + std::to_string(port));
         return;
     }
-    const Reported before = reported();
+    const Reported before = m_dawActive ? reported() : Reported{};
     switch (p.command) {
     case Command::BulkDump:
         handleBulk(port, p, out);
@@ -458,7 +458,7 @@ std::vector<SimOutput> KeyboardSim::userSelectTemplate(int templateIndex)
     std::lock_guard guard(m_lock);
     std::vector<SimOutput> out;
     if (!validTemplate(templateIndex)) return out;
-    const Reported before = reported();
+    const Reported before = m_dawActive ? reported() : Reported{};
     m_current = templateIndex;
     note("template " + std::to_string(templateIndex + 1) + " selected on the keyboard");
     const std::uint8_t value = static_cast<std::uint8_t>(templateIndex);
@@ -488,7 +488,7 @@ std::vector<SimOutput> KeyboardSim::userEditKnob(int knob, const std::string& fi
         return std::vector<SimOutput>{};
     };
     if (knob < 0 || knob >= kKnobCount) return fail("the knob must be A1 .. D3");
-    const Reported before = reported();
+    const Reported before = m_dawActive ? reported() : Reported{};
     SimTemplate& t = m_editBuffers[m_current];
     const std::uint8_t mid = static_cast<std::uint8_t>(0x10 + knob);
     auto number = [&](int maximum, int& into) {

@@ -4,7 +4,9 @@
 // templates, 50 edit buffers, the current template and the bank edit flag,
 // answers bulk requests with 15-message dumps, takes dumps in and acknowledges
 // them, applies parameter changes to the current edit buffer, stores, and
-// answers the host extension's instrument-name handshake. No MIDI, no clock:
+// plays the DAW-remote side on Port2 for the host extension (the template
+// handshake, a display model, knobs, dial and buttons; KeyboardSimDaw.cpp).
+// No MIDI, no clock:
 // the MIDI side (SimPorts) feeds it and sends what it returns.
 //
 // Thread safety: every public operation takes the object's lock, so the MIDI
@@ -140,6 +142,8 @@ private:
     static bool isExtensionMessage(const std::uint8_t* bytes, std::size_t length);
     void handleDawMessage(int port, const std::uint8_t* bytes, std::size_t length, std::vector<SimOutput>& out);
     void answerInstrumentName(int port, const std::string& name, std::vector<SimOutput>& out);
+    // What the extension knows of the current template; only worth taking
+    // while it listens (m_dawActive).
     Reported reported() const;
     // Once the host extension is known to listen, tells it what changed in the
     // template it was last told about: another template (or its instrument),
