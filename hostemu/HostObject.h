@@ -9,10 +9,33 @@
 
 #include <atomic>
 #include <cstring>
+#include <tuple>
 
 namespace hostemu {
 
 using namespace cantor;
+
+// Interfaces a face derives from, which a query must answer as well.
+template <class Face>
+struct InheritedFaces {
+  using type = std::tuple<>;
+};
+template <>
+struct InheritedFaces<IPlatform2> {
+  using type = std::tuple<IPlatform>;
+};
+template <>
+struct InheritedFaces<IDeviceList2> {
+  using type = std::tuple<IDeviceList>;
+};
+template <>
+struct InheritedFaces<IValue2> {
+  using type = std::tuple<IValue>;
+};
+template <>
+struct InheritedFaces<IHWRemote> {
+  using type = std::tuple<IPluginBase>;
+};
 
 template <class... Faces>
 class RefCounted : public Faces... {
@@ -48,9 +71,16 @@ protected:
 private:
   template <class Face>
   bool match(const TUID iid, void** obj) {
-    if (!Face::iid.Equals(iid)) return false;
-    *obj = static_cast<Face*>(this);
-    return true;
+    if (Face::iid.Equals(iid)) {
+      *obj = static_cast<Face*>(this);
+      return true;
+    }
+    return matchInherited<Face>(iid, obj, static_cast<typename InheritedFaces<Face>::type*>(nullptr));
+  }
+  template <class Face, class... Bases>
+  bool matchInherited([[maybe_unused]] const TUID iid, [[maybe_unused]] void** obj, std::tuple<Bases...>*) {
+    return ((Bases::iid.Equals(iid) ? (*obj = static_cast<Bases*>(static_cast<Face*>(this)), true) : false) ||
+            ...);
   }
   template <class First, class...>
   struct FirstOf {
