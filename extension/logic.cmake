@@ -1,0 +1,7 @@
+# The extension's plain logic: message set, text helpers, timers and the
+# Pivot Knob. No host needed, so the tests and the module both link it.
+zeno_library(NAME zeno_ext_logic
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ZenoMessages.cpp
+  PUBLIC_LIBS zeno_clock)
+set_target_properties(zeno_ext_logic PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
