@@ -3,5 +3,8 @@
 zeno_library(NAME zeno_ext_logic
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ZenoMessages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZenoUseful.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZenoTextConversion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ElapsedTimeChecker.cpp
   PUBLIC_LIBS zeno_clock)
 set_target_properties(zeno_ext_logic PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
