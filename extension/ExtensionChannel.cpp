@@ -50,6 +50,14 @@ void CNfunction::clear()
     dropped.swap(m_messages);
 }
 
+std::deque<ExtMessagePtr> CNfunction::takeAll()
+{
+    std::deque<ExtMessagePtr> taken;
+    std::lock_guard<std::mutex> guard(m_lock);
+    taken.swap(m_messages);
+    return taken;
+}
+
 bool CNfunction::waitForBatch(std::deque<ExtMessagePtr>& batch)
 {
     std::unique_lock<std::mutex> lock(m_lock);

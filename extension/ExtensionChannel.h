@@ -64,6 +64,9 @@ public:
     std::size_t pendingCount() const;
     // Drops every waiting message (a device going away frees what it never sent).
     void clear();
+    // Takes every waiting message at once without waiting (for a reader that
+    // polls instead of running a thread).
+    std::deque<ExtMessagePtr> takeAll();
 
     // For the pumping thread: waits until messages wait or quit is set. Gives
     // back the waiting messages in posting order, or false when quit is set.
