@@ -425,3 +425,36 @@ TEST_F(Remote, ValuesFromTheMidiThreadWhileTheMainThreadIdles)
         knobs += m.size() == 10 && m[7] == 0x41 ? 1 : 0;
     EXPECT_EQ(knobs, 500u);
 }
+
+TEST_F(Remote, WithItsOwnPivotKnobTheDialStartsAsPivotKnobAndJogSwitchesToJogMode)
+{
+    auto* device = static_cast<Zeno_HWRemote*>(
+        static_cast<cantor::IHWRemote*>(Zeno_HWRemote::createInstance(nullptr)));
+    made.push_back(device);
+    ASSERT_TRUE(device->init(&standard));
+    // The Pivot Knob's layers are declared in the same bank.
+    const auto& bank = standard.bank.calls;
+    EXPECT_NE(std::find(bank.begin(), bank.end(), "layer Pivot Knob Mode"), bank.end());
+    EXPECT_NE(std::find(bank.begin(), bank.end(), "layer Jog Mode"), bank.end());
+    EXPECT_NE(std::find(bank.begin(), bank.end(), "layer Restless Mode"), bank.end());
+
+    standard.calls.clear();
+    device->onIdle();
+    EXPECT_EQ(standard.calls, std::vector<std::string>{"setLayer Pivot Knob Mode"});
+    device->activateLayer("Pivot Knob Mode");
+
+    // Pivot Knob mode: the dial goes to the host, 64 + n steps down as 128 - n.
+    standard.calls.clear();
+    device->changeValue(kControlDataDial, 67);
+    EXPECT_EQ(standard.calls, std::vector<std::string>{"changeValue 12 125"});
+
+    // Jog pressed: the next idle switches the host to Jog Mode.
+    standard.calls.clear();
+    device->changeValue(kControlJog, 127);
+    EXPECT_TRUE(standard.calls.empty());
+    device->onIdle();
+    EXPECT_EQ(standard.calls, std::vector<std::string>{"setLayer Jog Mode"});
+    standard.calls.clear();
+    device->activateLayer("Jog Mode");
+    EXPECT_EQ(standard.calls, (std::vector<std::string>{"lamp 29 127", "lamp 30 0"}));
+}
