@@ -1,0 +1,82 @@
+#include "extension/ExtensionTrace.h"
+
+#include <cstdlib>
+
+namespace zeno::ext {
+
+namespace {
+
+std::string pathFromEnvironment()
+{
+    const char* path = std::getenv(ExtensionTrace::kEnvironmentVariable);
+    return path != nullptr ? std::string(path) : std::string();
+}
+
+} // namespace
+
+ExtensionTrace::ExtensionTrace() : ExtensionTrace(pathFromEnvironment()) {}
+
+ExtensionTrace::ExtensionTrace(const std::string& path)
+{
+    if (!path.empty())
+        m_file = std::fopen(path.c_str(), "a");
+}
+
+ExtensionTrace::~ExtensionTrace()
+{
+    if (m_file != nullptr)
+        std::fclose(m_file);
+}
+
+void ExtensionTrace::line(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_file == nullptr)
+        return;
+    std::fputs(text.c_str(), m_file);
+    std::fputc('\n', m_file);
+    std::fflush(m_file);
+}
+
+void TracingHandlers::ReceiveTemplateVSTiName(const std::string& name)
+{
+    m_sink("templateName " + name);
+}
+
+void TracingHandlers::ReceiveAllParamIDs(const std::array<ParamID, k_knobCount>& ids)
+{
+    std::string text = "allParamIDs";
+    for (const auto& id : ids)
+        text += " " + FormatParamID(id);
+    m_sink(text);
+}
+
+void TracingHandlers::ReceiveOneParamID(int knob, const ParamID& id)
+{
+    m_sink("paramID " + std::to_string(knob) + " " + FormatParamID(id));
+}
+
+void TracingHandlers::ReceiveRemoteModeOn()
+{
+    m_sink("remoteMode on");
+}
+
+void TracingHandlers::ReceiveCatchReset(const CatchReset& reset)
+{
+    std::string text = "catchReset " + std::to_string(reset.group);
+    for (int p : reset.positions)
+        text += " " + std::to_string(p);
+    m_sink(text);
+}
+
+void TracingHandlers::ReceiveSliderParamChange(int knob, int position)
+{
+    m_sink("knobPosition " + std::to_string(knob) + " " + std::to_string(position));
+}
+
+void TracingHandlers::ReceiveProgramChangeModeRequest()
+{
+    m_sink("extensionRunning");
+}
+
+} // namespace zeno::ext
