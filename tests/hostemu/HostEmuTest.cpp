@@ -3,101 +3,24 @@
 // MIDI both ways, the host's own handling of control values, idle on a
 // driven clock, and load/unload.
 
-#include "hostemu/EmuHost.h"
+#include "HostFixture.h"
+
 #include "hostemu/HostConsole.h"
 
-#include "editor/midi/MIDIBackend.h"
-#include "editor/midi/virtual/Service.h"
-
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
-
-#include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <fstream>
 #include <thread>
 
 using namespace hostemu;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> list) {
-  QByteArray out;
-  for (int b : list) out.append(char(b));
-  return out;
-}
-
-class HostEmuTest : public ::testing::Test {
+class HostEmuTest : public HostFixture {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(ZenoMIDI::selectBackend(ZenoMIDI::Backend::Virtual));
-    VirtualMIDIService::instance().unplugAll();
-    ASSERT_TRUE(m_dir.isValid());
-    m_trace = m_dir.filePath("trace.txt").toStdString();
-    setenv("ZENO_TEST_MODULE_TRACE", m_trace.c_str(), 1);
-  }
-  void TearDown() override {
-    if (m_host) m_host->stop();
-    m_host.reset();
-    VirtualMIDIService::instance().unplugAll();
-    unsetenv("ZENO_TEST_MODULE_TRACE");
-  }
-
-  int plugKeyboard(const char* name = "Velmor Zeno Series") {
-    return VirtualMIDIService::instance().plugDevice(name, 5, 5);
-  }
-  void start(const std::string& module = HOSTEMU_TEST_MODULE) {
-    m_host = std::make_unique<EmuHost>(m_clock, m_log);
-    HostOptions options;
-    options.extensionPath = module;
-    std::string reason;
-    ASSERT_TRUE(m_host->start(options, reason)) << reason;
-  }
-  std::vector<std::string> trace() const {
-    std::ifstream in(m_trace);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-  bool traced(const std::string& line) const {
-    const auto t = trace();
-    return std::find(t.begin(), t.end(), line) != t.end();
-  }
-  int traceIndex(const std::string& line) const {
-    const auto t = trace();
-    return int(std::find(t.begin(), t.end(), line) - t.begin());
-  }
-  // Injects a controller nobody declared and waits until the host reports
-  // it unhandled: everything injected before it has been handled by then.
-  void drain(int keyboard, int marker) {
-    const int from = m_log.size();
-    VirtualMIDIService::instance().inject(keyboard, 1, bytes({0xBF, 0x7F, marker}));
-    char line[64];
-    std::snprintf(line, sizeof line, "device 1 midi unhandled BF 7F %02X", marker);
-    ASSERT_GE(m_log.waitForLine(line, from), 0) << "the marker never came through";
-  }
-  RemoteDevice* onlyRemote() const {
-    const auto remotes = m_host->remoteDevices();
-    return remotes.size() == 1 ? remotes.front() : nullptr;
-  }
-  void idle(int times = 1, int stepMs = 10) {
-    for (int i = 0; i < times; ++i) {
-      m_clock.advanceMs(stepMs);
-      m_host->idle();
-    }
-  }
-
-  QTemporaryDir m_dir;
-  std::string m_trace;
-  zeno::ManualClock m_clock;
-  HostLog m_log;
-  std::unique_ptr<EmuHost> m_host;
+  HostEmuTest() : HostFixture("ZENO_TEST_MODULE_TRACE") {}
 };
 
 TEST_F(HostEmuTest, LoadsTheModuleThroughItsEntryPointsAndUnloadsInOrder) {
-  start();
+  start(HOSTEMU_TEST_MODULE);
   ASSERT_EQ(m_host->module().classes().size(), 3u);
   EXPECT_EQ(m_host->module().classes()[0].category, "Service");
   EXPECT_EQ(m_host->module().classes()[1].category, "Remote Devices");
@@ -145,7 +68,7 @@ TEST_F(HostEmuTest, ModuleErrorsAreReportedWithTheirKind) {
 TEST_F(HostEmuTest, DetectionInstallsOneRemoteOnThePort2PairAndOpensItAfterAnIdleCall) {
   plugKeyboard();
   VirtualMIDIService::instance().plugDevice("Other Synth", 2, 2);
-  start();
+  start(HOSTEMU_TEST_MODULE);
   RemoteDevice* remote = onlyRemote();
   ASSERT_NE(remote, nullptr);
   ASSERT_NE(remote->inputPort(), nullptr);
@@ -167,7 +90,7 @@ TEST_F(HostEmuTest, DetectionInstallsOneRemoteOnThePort2PairAndOpensItAfterAnIdl
 }
 
 TEST_F(HostEmuTest, APortListChangeRunsDetectionAgain) {
-  start();
+  start(HOSTEMU_TEST_MODULE);
   EXPECT_TRUE(m_host->remoteDevices().empty());
   plugKeyboard();
   idle(1, 999);
@@ -178,7 +101,7 @@ TEST_F(HostEmuTest, APortListChangeRunsDetectionAgain) {
 
 TEST_F(HostEmuTest, ControlMessagesReachChangeValueAndSysExIsFetchedAndAnswered) {
   const int kb = plugKeyboard();
-  start();
+  start(HOSTEMU_TEST_MODULE);
   idle(2);
   VirtualMIDIService::instance().takeWritten(kb, 1);
   struct Case {
@@ -203,7 +126,7 @@ TEST_F(HostEmuTest, ControlMessagesReachChangeValueAndSysExIsFetchedAndAnswered)
 
 TEST_F(HostEmuTest, PlayStartsTheTransportAndLightsItsLamp) {
   const int kb = plugKeyboard();
-  start();
+  start(HOSTEMU_TEST_MODULE);
   idle(2);
   VirtualMIDIService::instance().takeWritten(kb, 1);
   VirtualMIDIService::instance().inject(kb, 1, bytes({0x90, 0x5E, 0x7F}));
@@ -219,7 +142,7 @@ TEST_F(HostEmuTest, PlayStartsTheTransportAndLightsItsLamp) {
 
 TEST_F(HostEmuTest, InAJogLayerTheDialMovesTheCursor) {
   const int kb = plugKeyboard();
-  start();
+  start(HOSTEMU_TEST_MODULE);
   idle(2);
   RemoteDevice* remote = onlyRemote();
   ASSERT_NE(remote, nullptr);
@@ -236,7 +159,7 @@ TEST_F(HostEmuTest, InAJogLayerTheDialMovesTheCursor) {
 }
 
 TEST_F(HostEmuTest, IdleHandlersReadTheDrivenClock) {
-  start();
+  start(HOSTEMU_TEST_MODULE);
   idle(1, 10);
   idle(1, 25);
   m_host->idle();
@@ -249,7 +172,7 @@ TEST_F(HostEmuTest, IdleHandlersReadTheDrivenClock) {
 
 TEST_F(HostEmuTest, ConsoleCommands) {
   plugKeyboard();
-  start();
+  start(HOSTEMU_TEST_MODULE);
   int idled = 0;
   auto idleFor = [&](int ms) {
     idle(ms / 10);
@@ -282,7 +205,7 @@ TEST_F(HostEmuTest, ConsoleCommands) {
 
 TEST_F(HostEmuTest, RemovedDevicesAreEndedWhileKnobMessagesKeepComing) {
   const int kb = plugKeyboard();
-  start();
+  start(HOSTEMU_TEST_MODULE);
   idle(2);
   std::atomic<bool> stop{false};
   std::thread sender([&] {
@@ -313,7 +236,7 @@ TEST_F(HostEmuTest, RemovedDevicesAreEndedWhileKnobMessagesKeepComing) {
 TEST_F(HostEmuTest, LoadsAndUnloadsRepeatedly) {
   const int kb = plugKeyboard();
   for (int round = 0; round < 4; ++round) {
-    start();
+    start(HOSTEMU_TEST_MODULE);
     idle(3);
     VirtualMIDIService::instance().inject(kb, 1, bytes({0xE1, 0x10, 0x20}));
     m_host->stop();
