@@ -27,12 +27,22 @@ void HostLog::add(const std::string& line) {
   {
     std::lock_guard guard(m_lock);
     m_lines.push_back(line);
+    if (m_limit && m_lines.size() > 2 * m_limit) {
+      const auto drop = m_lines.size() - m_limit;
+      m_lines.erase(m_lines.begin(), m_lines.begin() + std::ptrdiff_t(drop));
+      m_dropped += int(drop);
+    }
     if (m_file) {
       std::fprintf(m_file, "%s\n", line.c_str());
       std::fflush(m_file);
     }
   }
   m_added.notify_all();
+}
+
+void HostLog::setMemoryLimit(std::size_t lines) {
+  std::lock_guard guard(m_lock);
+  m_limit = lines;
 }
 
 std::vector<std::string> HostLog::lines() const {
@@ -53,9 +63,9 @@ int HostLog::waitForLine(const std::string& prefix, int from,
   std::unique_lock lock(m_lock);
   int found = -1;
   m_added.wait_for(lock, timeout, [&] {
-    for (int i = std::max(from, 0); i < int(m_lines.size()); ++i)
-      if (m_lines[i].compare(0, prefix.size(), prefix) == 0) {
-        found = i;
+    for (int i = std::max(from - m_dropped, 0); i < int(m_lines.size()); ++i)
+      if (m_lines[std::size_t(i)].compare(0, prefix.size(), prefix) == 0) {
+        found = i + m_dropped;
         return true;
       }
     return false;
@@ -65,7 +75,7 @@ int HostLog::waitForLine(const std::string& prefix, int from,
 
 int HostLog::size() const {
   std::lock_guard guard(m_lock);
-  return int(m_lines.size());
+  return int(m_lines.size()) + m_dropped;
 }
 
 }  // namespace hostemu

@@ -158,6 +158,7 @@ std::string defaultExtensionPath() {
 int runHostProgram(const HostProgramOptions& options) {
   std::string error;
   HostLog log;
+  log.setMemoryLimit(1000);
   if (!options.log.empty() && !log.openFile(options.log, error)) {
     std::fprintf(stderr, "zeno-host-emu: %s\n", error.c_str());
     return HostExitLog;
