@@ -6,6 +6,9 @@
 
 #include "HostFixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace hostemu;
@@ -106,6 +109,48 @@ TEST_F(RealModuleTest, InJogModeTheDialCoastsWithSlowingTicks) {
   drain(m_keyboard, 3);
   idle(100);
   EXPECT_EQ(cursorSteps(), (std::vector<int>{20, 20, 18, 16, 14, 12, 10, 8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
+TEST_F(RealModuleTest, DevicesComeAndGoWhileKnobsTurnAndTheModuleLoadsAgain) {
+  m_keyboard = plugKeyboard();
+  std::atomic<bool> stop{false};
+  std::thread knobs([&] {
+    for (int v = 0; !stop; v = (v + 1) & 0x7F)
+      VirtualMIDIService::instance().inject(m_keyboard, 1, bytes({0xE0 | (v % 12), v, v}));
+  });
+  for (int load = 0; load < 3; ++load) {
+    start(HOSTEMU_REAL_MODULE);
+    idle(3);
+    const TUID& remoteClass = reinterpret_cast<const TUID&>(m_host->module().classes()[1].cid.bytes);
+    for (int round = 0; round < 3; ++round) {
+      // The user adds a second device on the same ports, then the first goes.
+      IDevice* added = m_host->devices()->createDevice(remoteClass, 1, IDeviceList2::kCreateOnly);
+      ASSERT_NE(added, nullptr);
+      auto connector = HostRef<IConnector>::query(added);
+      ASSERT_TRUE(connector);
+      for (EmuPort* port : m_host->ports()->present()) {
+        if (port->name() == u"Velmor Zeno Series Port2") {
+          EXPECT_EQ(connector->connect(port), kResultOk);
+        }
+      }
+      connector.reset();
+      idle(2);
+      ASSERT_EQ(m_host->remoteDevices().size(), 2u);
+      EXPECT_EQ(m_host->devices()->removeDevice(m_host->remoteDevices().front()), kResultOk);
+      idle(2);
+    }
+    m_host->stop();
+  }
+  stop = true;
+  knobs.join();
+  const auto created = m_log.linesStartingWith("device ");
+  const auto count = [&](const std::string& suffix) {
+    return std::count_if(created.begin(), created.end(), [&](const std::string& l) {
+      return l.size() > suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0;
+    });
+  };
+  EXPECT_EQ(count(" initialised"), 3 * 4);
+  EXPECT_EQ(count(" ended"), 3 * 4);
 }
 
 }  // namespace
