@@ -38,22 +38,41 @@ void ExtensionTrace::line(const std::string& text)
     std::fflush(m_file);
 }
 
+// Lines are built by appending: GCC 12 warns falsely about "literal" + string
+// in optimised builds.
+namespace {
+
+std::string words(std::initializer_list<std::string> parts)
+{
+    std::string text;
+    for (const auto& part : parts) {
+        if (!text.empty())
+            text += ' ';
+        text += part;
+    }
+    return text;
+}
+
+} // namespace
+
 void TracingHandlers::ReceiveTemplateVSTiName(const std::string& name)
 {
-    m_sink("templateName " + name);
+    m_sink(words({"templateName", name}));
 }
 
 void TracingHandlers::ReceiveAllParamIDs(const std::array<ParamID, k_knobCount>& ids)
 {
     std::string text = "allParamIDs";
-    for (const auto& id : ids)
-        text += " " + FormatParamID(id);
+    for (const auto& id : ids) {
+        text += ' ';
+        text += FormatParamID(id);
+    }
     m_sink(text);
 }
 
 void TracingHandlers::ReceiveOneParamID(int knob, const ParamID& id)
 {
-    m_sink("paramID " + std::to_string(knob) + " " + FormatParamID(id));
+    m_sink(words({"paramID", std::to_string(knob), FormatParamID(id)}));
 }
 
 void TracingHandlers::ReceiveRemoteModeOn()
@@ -63,15 +82,17 @@ void TracingHandlers::ReceiveRemoteModeOn()
 
 void TracingHandlers::ReceiveCatchReset(const CatchReset& reset)
 {
-    std::string text = "catchReset " + std::to_string(reset.group);
-    for (int p : reset.positions)
-        text += " " + std::to_string(p);
+    std::string text = words({"catchReset", std::to_string(reset.group)});
+    for (int p : reset.positions) {
+        text += ' ';
+        text += std::to_string(p);
+    }
     m_sink(text);
 }
 
 void TracingHandlers::ReceiveSliderParamChange(int knob, int position)
 {
-    m_sink("knobPosition " + std::to_string(knob) + " " + std::to_string(position));
+    m_sink(words({"knobPosition", std::to_string(knob), std::to_string(position)}));
 }
 
 void TracingHandlers::ReceiveProgramChangeModeRequest()
