@@ -20,6 +20,23 @@ tresult EmuPort::setDisplayName(const char16* text) {
   return kResultOk;
 }
 
+namespace {
+
+// The name the host shows for a port of the MIDI layer. Where the layer does
+// not know a JACK port's pretty name it falls back to the port's own name,
+// which carries its direction ("Port2 out" for what the keyboard sends,
+// "Port2 in" for what it receives); that word is dropped, so the two halves
+// of a port pair share one name as they do on hardware.
+std::u16string portName(std::u16string identifier, bool input) {
+  const std::u16string suffix = input ? u" out" : u" in";
+  if (identifier.size() > suffix.size() &&
+      identifier.compare(identifier.size() - suffix.size(), suffix.size(), suffix) == 0)
+    identifier.resize(identifier.size() - suffix.size());
+  return identifier;
+}
+
+}  // namespace
+
 PortRegistry::PortRegistry(HostLog& log) : m_log(log), m_accessor(MIDIPortAccessor()) {}
 
 PortRegistry::~PortRegistry() = default;
@@ -35,7 +52,7 @@ bool PortRegistry::rescan() {
     const bool input = io == 0;
     const int count = m_accessor ? m_accessor->getNumPorts(io) : 0;
     for (int index = 0; index < count; ++index) {
-      const std::u16string name = m_accessor->identifierForIndex(io, index).toStdU16String();
+      const std::u16string name = portName(m_accessor->identifierForIndex(io, index).toStdU16String(), input);
       if (name.empty()) continue;
       auto it = std::find_if(m_all.begin(), m_all.end(), [&](const Owned<EmuPort>& p) {
         return p->input() == input && p->name() == name;

@@ -5,8 +5,11 @@
 // its identifier ("<device> <endpoint>", e.g. "Velmor Zeno Series Port2"):
 // direction true for the layer's sources (the host reads what the keyboard
 // sends), false for its destinations. So a keyboard's port pair is two
-// ports of the same name, one each way. Ports keep their objects for the
-// host's life; one that goes away leaves the list and cannot be opened.
+// ports of the same name, one each way. A direction word that ends a port's
+// own name ("out" on a source, "in" on a destination) is left out of the
+// name: JACK ports whose pretty name the layer has not seen carry it. Ports
+// keep their objects for the host's life; one that goes away leaves the list
+// and cannot be opened.
 
 #include "hostemu/HostLog.h"
 #include "hostemu/HostObject.h"

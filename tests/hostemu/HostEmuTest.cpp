@@ -89,6 +89,23 @@ TEST_F(HostEmuTest, DetectionInstallsOneRemoteOnThePort2PairAndOpensItAfterAnIdl
   EXPECT_EQ(VirtualMIDIService::instance().written(1, 1), bytes({0xF0, 0x7D, 0x01, 0xF7}));
 }
 
+TEST_F(HostEmuTest, PortNamesLeaveOutADirectionWordSoAPairSharesOneName) {
+  VirtualMIDIService::instance().plugDevice("Velmor Zeno Series", QStringList{"Port1 out", "Port2 out", "Port3 in"},
+                                            QStringList{"Port1 in", "Port2 in", "Port3 out"});
+  start(HOSTEMU_TEST_MODULE);
+  std::vector<std::pair<bool, std::u16string>> names;
+  for (EmuPort* port : m_host->ports()->present()) names.emplace_back(port->input(), port->name());
+  const std::vector<std::pair<bool, std::u16string>> expected = {
+      {true, u"Velmor Zeno Series Port1"},      {true, u"Velmor Zeno Series Port2"},
+      {true, u"Velmor Zeno Series Port3 in"},   {false, u"Velmor Zeno Series Port1"},
+      {false, u"Velmor Zeno Series Port2"},     {false, u"Velmor Zeno Series Port3 out"}};
+  EXPECT_EQ(names, expected);
+  RemoteDevice* remote = onlyRemote();
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(remote->inputPort()->name(), u"Velmor Zeno Series Port2");
+  EXPECT_EQ(remote->outputPort()->name(), u"Velmor Zeno Series Port2");
+}
+
 TEST_F(HostEmuTest, APortListChangeRunsDetectionAgain) {
   start(HOSTEMU_TEST_MODULE);
   EXPECT_TRUE(m_host->remoteDevices().empty());
