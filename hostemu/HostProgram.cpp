@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -26,6 +27,7 @@ namespace hostemu {
 namespace {
 
 constexpr int kIdleIntervalMs = 10;
+volatile std::sig_atomic_t g_stopRequested = 0;
 
 bool checkProject(const std::string& path, std::string& error) {
   QFile file(QString::fromStdString(path));
@@ -100,6 +102,8 @@ private:
 };
 
 }  // namespace
+
+void requestHostStop() { g_stopRequested = 1; }
 
 std::string hostUsage() {
   return "usage: zeno-host-emu [options]\n"
@@ -215,7 +219,7 @@ int runHostProgram(const HostProgramOptions& options) {
   };
 
   StdinLines input;
-  for (;;) {
+  while (!g_stopRequested) {
     int wait = -1;
     if (!options.manualClock) {
       const auto now = std::chrono::steady_clock::now();
@@ -226,6 +230,8 @@ int runHostProgram(const HostProgramOptions& options) {
       wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(nextIdle - std::chrono::steady_clock::now())
                      .count());
       wait = std::max(wait, 0);
+    } else {
+      wait = 100;  // a stop request is noticed within that
     }
     std::string line;
     if (input.next(line, wait)) {

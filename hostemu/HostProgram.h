@@ -30,7 +30,10 @@ bool parseHostArguments(const std::vector<std::string>& args, HostProgramOptions
 std::string hostUsage();
 // The module next to the program, else the one the build made.
 std::string defaultExtensionPath();
-// Runs the host with commands from standard input until quit or its end.
+// Runs the host with commands from standard input until quit, its end, or
+// requestHostStop().
 int runHostProgram(const HostProgramOptions& options);
+// Ends the run loop in order (safe from a signal handler).
+void requestHostStop();
 
 }  // namespace hostemu

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
+extern "C" void onSignal(int) { hostemu::requestHostStop(); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,5 +29,8 @@ int main(int argc, char** argv) {
     std::fputs(hostemu::hostUsage().c_str(), stdout);
     return hostemu::HostExitOk;
   }
+  // Interrupted, the host still closes the devices and unloads the module.
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
   return hostemu::runHostProgram(options);
 }

@@ -97,4 +97,27 @@ TEST(HostProgram, ConsoleSessionOnTheVirtualBackendWithALog) {
   EXPECT_EQ(lines.last(), "module unloaded");
 }
 
+TEST(HostProgram, TerminatedItStillUnloadsTheModuleInOrder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString log = dir.filePath("host.log");
+  QProcess process;
+  process.start(QStringLiteral(HOSTEMU_PROGRAM),
+                {"--extension", HOSTEMU_TEST_MODULE, "--backend", "virtual", "--log", log});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  QByteArray out;
+  while (!out.contains("loaded") && process.waitForReadyRead(10000)) out += process.readAllStandardOutput();
+  ASSERT_TRUE(out.contains("loaded")) << out.toStdString();
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines.contains("service terminated 0"));
+  EXPECT_EQ(lines.last(), "module unloaded");
+}
+
 }  // namespace
