@@ -136,7 +136,8 @@ public:
   virtual tresult activateBank(FIDString bank) = 0;
   virtual tresult deactivateBank(FIDString bank) = 0;
   virtual tresult activateLayer(FIDString layer) = 0;
-  // Called regularly on the host's main thread while the device is open.
+  // Called regularly on the host's main thread from a successful init to
+  // term, whether the device is open or not.
   virtual void onIdle() = 0;
 };
 
