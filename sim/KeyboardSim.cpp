@@ -81,11 +81,21 @@ std::vector<SimOutput> KeyboardSim::receive(int port, const std::uint8_t* bytes,
     while (i < length) {
         if (bytes[i] != kSysExStart) {
             // Real-time bytes pass silently; anything else outside a message
-            // is noise worth a line in the log.
+            // is noise worth a line in the log, except on the DAW-remote
+            // port, where the host lights the button lamps with notes.
             std::size_t j = i;
             while (j < length && bytes[j] != kSysExStart) ++j;
             bool onlyRealtime = true;
             for (std::size_t k = i; k < j; ++k) onlyRealtime = onlyRealtime && bytes[k] >= 0xF8;
+            if (port == daw::kDawRemotePort) {
+                m_daw.applyChannelBytes(bytes + i, j - i);
+                if (m_log && !onlyRealtime) {
+                    log("in  p" + std::to_string(port) + " " + hexBytes(bytes + i, j - i) + " | " +
+                        daw::describe(bytes + i, j - i));
+                }
+                i = j;
+                continue;
+            }
             if (!onlyRealtime) {
                 ++m_stats.ignored;
                 log("in  p" + std::to_string(port) + " " + hexBytes(bytes + i, j - i) + " | ignored: not System Exclusive");
@@ -100,6 +110,7 @@ std::vector<SimOutput> KeyboardSim::receive(int port, const std::uint8_t* bytes,
             i = end + 1;
         } else {
             ++m_stats.ignored;
+            if (port == daw::kDawRemotePort) ++m_daw.rejected;
             log("in  p" + std::to_string(port) + " " + hexBytes(bytes + i, end - i) + " | ignored: message without F7");
             i = end;
         }
@@ -110,7 +121,9 @@ std::vector<SimOutput> KeyboardSim::receive(int port, const std::uint8_t* bytes,
 void KeyboardSim::handleMessage(int port, const std::uint8_t* bytes, std::size_t length, std::vector<SimOutput>& out)
 {
     ++m_stats.messagesIn;
-    if (m_log) log("in  p" + std::to_string(port) + " " + hexBytes(bytes, length) + " | " + describeMessage(bytes, length));
+    const bool forDaw = port == daw::kDawRemotePort || isExtensionMessage(bytes, length);
+    if (m_log) log("in  p" + std::to_string(port) + " " + hexBytes(bytes, length) + " | " +
+                   (forDaw ? daw::describe(bytes, length) : describeMessage(bytes, length)));
     if (m_wireLog) m_wireLog("in " + hexBytes(bytes, length));
     const int heard = m_stats.messagesIn - m_faultBase;
     if (m_faults.silentAfter && heard > m_faults.silentAfter) {
@@ -121,6 +134,10 @@ void KeyboardSim::handleMessage(int port, const std::uint8_t* bytes, std::size_t
     if (m_faults.ignoreEvery && heard % m_faults.ignoreEvery == 0) {
         ++m_stats.ignored;
         note("ignored by fault drop-every=" + std::to_string(m_faults.ignoreEvery));
+        return;
+    }
+    if (forDaw) {
+        handleDawMessage(port, bytes, length, out);
         return;
     }
     const Parsed p = parseMessage(bytes, length);
@@ -139,22 +156,24 @@ void KeyboardSim::handleMessage(int port, const std::uint8_t* bytes, std::size_t
         note("ignored: not addressed to this model");
         return;
     }
-    // The host extension's messages come on its own port pair; everything of
-    // the editor's protocol is taken on the communication port only, so an
-    // editor that opened the wrong port finds out instead of half working.
-    const bool extension = p.command == Command::ParamChange && p.ah == 0x01 && (p.am == 0x50 || p.am == 0x56);
-    if (port != kCommunicationPort && !extension) {
+    // Everything of the editor's protocol is taken on the communication port
+    // only, so an editor that opened the wrong port finds out instead of half
+    // working.
+    if (port != kCommunicationPort) {
         ++m_stats.ignored;
         note("ignored: the keyboard takes editor messages on port " + std::to_string(kCommunicationPort) +
              " only, not on port " + std::to_string(port));
         return;
     }
+    const Reported before = m_dawActive ? reported() : Reported{};
     switch (p.command) {
     case Command::BulkDump:
         handleBulk(port, p, out);
+        reportChanges(before, out);
         break;
     case Command::ParamChange:
         handleParamChange(port, p, out);
+        reportChanges(before, out);
         break;
     case Command::ParamRequest:
         handleParamRequest(port, p, out);
@@ -336,14 +355,6 @@ void KeyboardSim::handleParamChange(int port, const Parsed& p, std::vector<SimOu
         sendParam(port, 0x20, 0x00, p.data, 1, out);
         return;
     }
-    if (p.am == 0x50 && p.al == 0x00) {
-        handleInstrumentName(port, p, out);
-        return;
-    }
-    if (p.am == 0x56 && p.al == 0x01) {
-        note("host extension reports that it is running");
-        return;
-    }
     const int offset = SimTemplate::offsetOf(p.am, p.al);
     if (offset < 0 || p.dataLength == 0) {
         ++m_stats.ignored;
@@ -393,39 +404,6 @@ void KeyboardSim::handleParamRequest(int port, const Parsed& p, std::vector<SimO
     sendParam(port, p.am, p.al, &value, 1, out);
 }
 
-void KeyboardSim::handleInstrumentName(int port, const Parsed& p, std::vector<SimOutput>& out)
-{
-    // The host extension names the selected instrument; the keyboard picks the
-    // first template made for it and reports its name and its twelve
-    // parameter identifiers. Without a match every knob is unassigned.
-    std::string name(reinterpret_cast<const char*>(p.data), p.dataLength);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    int found = -1;
-    for (int t = 0; t < kTemplateCount && !name.empty(); ++t) {
-        if (m_editBuffers[t].vstiName() == name) {
-            found = t;
-            break;
-        }
-    }
-    SimTemplate chosen;
-    if (found >= 0) {
-        m_current = found;
-        chosen = m_editBuffers[found];
-        note("instrument \"" + name + "\" matches template " + std::to_string(found + 1));
-    } else {
-        note("no template for instrument \"" + name + "\"");
-    }
-    std::uint8_t vsti[kVstiNameWidth];
-    std::copy(chosen.image().begin() + kVstiNameOffset, chosen.image().begin() + kVstiNameOffset + kVstiNameWidth, vsti);
-    sendParam(port, 0x50, 0x00, vsti, sizeof vsti, out);
-    std::uint8_t ids[kKnobCount * kRemoteNumberWidth];
-    for (int k = 0; k < kKnobCount; ++k) {
-        const std::uint8_t* from = chosen.image().data() + SimTemplate::blockOffset(k + 1);
-        std::copy(from, from + kRemoteNumberWidth, ids + k * kRemoteNumberWidth);
-    }
-    sendParam(port, 0x51, 0x00, ids, sizeof ids, out);
-}
-
 void KeyboardSim::sendParam(int port, std::uint8_t mid, std::uint8_t low, const std::uint8_t* data, std::size_t count,
                             std::vector<SimOutput>& out)
 {
@@ -461,7 +439,8 @@ void KeyboardSim::send(int port, Bytes bytes, bool isBulkDump, std::vector<SimOu
         applied = "lost by fault drop=" + std::to_string(m_faults.dropEvery);
     }
     if (m_log) log("out p" + std::to_string(port) + " " + hexBytes(bytes.data(), bytes.size()) + " | " +
-        describeMessage(bytes.data(), bytes.size()) + (applied.empty() ? "" : " [" + applied + "]"));
+        (port == daw::kDawRemotePort ? daw::describe(bytes.data(), bytes.size()) : describeMessage(bytes.data(), bytes.size())) +
+        (applied.empty() ? "" : " [" + applied + "]"));
     if (dropped) return;
     ++m_stats.messagesOut;
     out.push_back(SimOutput{port, std::move(bytes)});
@@ -479,10 +458,12 @@ std::vector<SimOutput> KeyboardSim::userSelectTemplate(int templateIndex)
     std::lock_guard guard(m_lock);
     std::vector<SimOutput> out;
     if (!validTemplate(templateIndex)) return out;
+    const Reported before = m_dawActive ? reported() : Reported{};
     m_current = templateIndex;
     note("template " + std::to_string(templateIndex + 1) + " selected on the keyboard");
     const std::uint8_t value = static_cast<std::uint8_t>(templateIndex);
     sendParam(kCommunicationPort, 0x20, 0x00, &value, 1, out);
+    reportChanges(before, out);
     return out;
 }
 
@@ -507,6 +488,7 @@ std::vector<SimOutput> KeyboardSim::userEditKnob(int knob, const std::string& fi
         return std::vector<SimOutput>{};
     };
     if (knob < 0 || knob >= kKnobCount) return fail("the knob must be A1 .. D3");
+    const Reported before = m_dawActive ? reported() : Reported{};
     SimTemplate& t = m_editBuffers[m_current];
     const std::uint8_t mid = static_cast<std::uint8_t>(0x10 + knob);
     auto number = [&](int maximum, int& into) {
@@ -539,6 +521,7 @@ std::vector<SimOutput> KeyboardSim::userEditKnob(int knob, const std::string& fi
     }
     m_bankEditFlag = 1;
     note("knob " + std::to_string(knob + 1) + " " + field + " edited on the keyboard");
+    reportChanges(before, out);
     return out;
 }
 

@@ -4,7 +4,9 @@
 // templates, 50 edit buffers, the current template and the bank edit flag,
 // answers bulk requests with 15-message dumps, takes dumps in and acknowledges
 // them, applies parameter changes to the current edit buffer, stores, and
-// answers the host extension's instrument-name handshake. No MIDI, no clock:
+// plays the DAW-remote side on Port2 for the host extension (the template
+// handshake, a display model, knobs, dial and buttons; KeyboardSimDaw.cpp).
+// No MIDI, no clock:
 // the MIDI side (SimPorts) feeds it and sends what it returns.
 //
 // Thread safety: every public operation takes the object's lock, so the MIDI
@@ -12,6 +14,7 @@
 // concurrently. The log sink is called with the lock held and must not call
 // back into the object.
 
+#include "sim/DawRemote.h"
 #include "sim/SimCodec.h"
 #include "sim/SimFaults.h"
 #include "sim/SimTemplate.h"
@@ -84,6 +87,19 @@ public:
     std::vector<SimOutput> userEditKnob(int knob, const std::string& field, const std::string& value,
                                         std::string* error = nullptr);
 
+    // The DAW-remote side, on Port2 towards the host: a knob (0..11) moved to
+    // 0..127, the data dial turned by -63..63 steps, a button (by its note)
+    // pressed and released, remote mode switched on (the keyboard then
+    // reports its template), a pick-up reset for a group of four knobs.
+    // Empty when the argument is out of range.
+    std::vector<SimOutput> userMoveKnob(int knob, int position);
+    std::vector<SimOutput> userTurnDial(int steps);
+    std::vector<SimOutput> userPressButton(std::uint8_t note);
+    std::vector<SimOutput> userRemoteOn();
+    std::vector<SimOutput> userCatchReset(std::uint8_t group, const std::array<std::uint8_t, 4>& positions);
+    // What the host extension has put on the keyboard's display so far.
+    daw::Display dawDisplay() const;
+
     // State, for loading, saving and tests.
     SimTemplate stored(int templateIndex) const;
     SimTemplate editBuffer(int templateIndex) const;
@@ -117,7 +133,23 @@ private:
     void handleParamChange(int port, const Parsed& p, std::vector<SimOutput>& out);
     void handleParamRequest(int port, const Parsed& p, std::vector<SimOutput>& out);
     void handleBulkRequest(int port, const Parsed& p, std::vector<SimOutput>& out);
-    void handleInstrumentName(int port, const Parsed& p, std::vector<SimOutput>& out);
+    // The DAW-remote side (KeyboardSimDaw.cpp).
+    struct Reported {
+        int templateIndex = 0;
+        std::string vstiName;
+        std::array<std::string, kKnobCount> identifiers;
+    };
+    static bool isExtensionMessage(const std::uint8_t* bytes, std::size_t length);
+    void handleDawMessage(int port, const std::uint8_t* bytes, std::size_t length, std::vector<SimOutput>& out);
+    void answerInstrumentName(int port, const std::string& name, std::vector<SimOutput>& out);
+    // What the extension knows of the current template; only worth taking
+    // while it listens (m_dawActive).
+    Reported reported() const;
+    // Once the host extension is known to listen, tells it what changed in the
+    // template it was last told about: another template (or its instrument),
+    // one identifier, or several.
+    void reportChanges(const Reported& before, std::vector<SimOutput>& out);
+    void reportTemplate(bool remoteMode, std::vector<SimOutput>& out);
 
     void sendParam(int port, std::uint8_t mid, std::uint8_t low, const std::uint8_t* data, std::size_t count,
                    std::vector<SimOutput>& out);
@@ -141,6 +173,11 @@ private:
     SimStats m_stats;
     long m_answers = 0;   // answers produced, for the every-Nth faults
     long m_bulkSent = 0;  // bulk dump messages produced
+    daw::Display m_daw;
+    // Set once the host extension has been heard on Port2 (or remote mode
+    // was switched on): only then does the keyboard report template changes
+    // there, so a keyboard without a host says nothing on that port.
+    bool m_dawActive = false;
 };
 
 } // namespace sim

@@ -1,5 +1,7 @@
 #include "sim/SimConsole.h"
 
+#include "sim/SimConsoleDaw.h"
+
 #include <charconv>
 #include <sstream>
 
@@ -46,8 +48,8 @@ std::string consoleHelp()
            "  store           store the edit buffers, as the keyboard's store button\n"
            "  show [N]        the current template, or template N\n"
            "  fault F[,F...]  misbehave from now on (see --help); 'fault none' to stop\n"
-           "  status          template shown, bank edit flag, faults, message counts\n"
-           "  quit            stop the simulator";
+           "  status          template shown, bank edit flag, faults, message counts\n" +
+           dawConsoleHelp() + "\n  quit            stop the simulator";
 }
 
 ConsoleReply runConsoleCommand(const std::string& line, KeyboardSim& keyboard, SimRunner& runner)
@@ -136,6 +138,7 @@ ConsoleReply runConsoleCommand(const std::string& line, KeyboardSim& keyboard, S
                      " out; " + std::to_string(s.dumpsSent) + " templates sent, " + std::to_string(s.dumpsAccepted) +
                      " taken in, " + std::to_string(s.dumpsRejected) + " refused; " +
                      std::to_string(keyboard.flashCount()) + " stores to flash";
+    } else if (runDawConsoleCommand(w, keyboard, runner, reply)) {
     } else {
         reply.text = "unknown command \"" + command + "\"; " + consoleHelp();
     }

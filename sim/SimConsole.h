@@ -12,6 +12,9 @@ namespace sim {
 struct ConsoleReply {
     std::string text; // what to print (may be several lines, no final newline)
     bool quit = false;
+    // The text is data for a program (the display as JSON): printed bare on
+    // standard output rather than as a message on standard error.
+    bool data = false;
 };
 
 // One command line. Answers that the keyboard sends go out through `runner`.

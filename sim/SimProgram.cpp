@@ -365,7 +365,13 @@ int runSimulator(const SimProgramOptions& options, SimStopRequest& stop, zeno::C
                 for (auto eol = pending.find('\n'); eol != std::string::npos && !quit; eol = pending.find('\n')) {
                     const ConsoleReply reply = runConsoleCommand(pending.substr(0, eol), keyboard, runner);
                     pending.erase(0, eol + 1);
-                    if (!reply.text.empty()) problem(reply.text);
+                    if (reply.data) {
+                        std::lock_guard guard(logLock);
+                        std::fprintf(stdout, "%s\n", reply.text.c_str());
+                        std::fflush(stdout);
+                    } else if (!reply.text.empty()) {
+                        problem(reply.text);
+                    }
                     quit = reply.quit;
                 }
                 if (pending.size() > 4096) pending.clear(); // not a command line

@@ -383,6 +383,7 @@ TEST(KeyboardSim, InstrumentNamePicksTheMatchingTemplate)
 {
     KeyboardSim kb;
     SimTemplate t = sampleTemplate();
+    t.setControlType(0); // a remote template: its knobs carry identifiers
     kb.setEditBuffer(30, t);
     const Bytes name = editorParamChange(0x50, 0x00, Bytes{'K', 'e', 's', 't', 'r', 'e', 'l', 'O', 'n', 'e', ' ', ' '});
     const auto out = kb.receive(kCommunicationPort, name);
