@@ -99,6 +99,8 @@ bool CPivotKnobManager::IsPivotKnobMode() const
 
 bool CPivotKnobManager::ValueChanged(int control, int& value, bool convert)
 {
+    // The host's services are asked before the lock is taken, never under it.
+    const std::optional<std::int64_t> now = readClock();
     const Lock lock(m_mutex);
     if (control < 0)
         return false;
@@ -108,7 +110,7 @@ bool CPivotKnobManager::ValueChanged(int control, int& value, bool convert)
         return false;
     }
     if (control == m_info.playIndex || (m_info.secondPlayIndex >= 0 && control == m_info.secondPlayIndex))
-        return StoreCommandToPerformLater(control, value);
+        return StoreCommandToPerformLater(control, value, now);
     if (control == m_info.jogIndex) {
         if (m_mode != kPivotKnobMode || value == 0)
             return false;
@@ -118,14 +120,16 @@ bool CPivotKnobManager::ValueChanged(int control, int& value, bool convert)
     if (control == m_info.dialIndex) {
         if (convert)
             value = ConvertKnobValue(value);
-        if (m_mode == kPivotKnobMode)
+        // The dial is declared with 0...127; anything else is not a dial
+        // step and must not become a jog speed.
+        if (m_mode == kPivotKnobMode || value < 0 || value > 127)
             return false;
-        return !StoreValues(value);
+        return !StoreValues(value, now);
     }
     return false;
 }
 
-bool CPivotKnobManager::StoreCommandToPerformLater(int control, int value)
+bool CPivotKnobManager::StoreCommandToPerformLater(int control, int value, std::optional<std::int64_t> now)
 {
     if (m_mode == kPivotKnobMode)
         return false;
@@ -136,8 +140,8 @@ bool CPivotKnobManager::StoreCommandToPerformLater(int control, int value)
     if (m_speed == 0)
         return pressStored && value == 0;
     if (value > 0) {
-        if (m_commandTimer.IsBaseTimeReset())
-            m_commandTimer.UpdateBaseTime(&m_clock);
+        if (m_commandTimer.IsBaseTimeReset() && now)
+            m_commandTimer.SetBaseTime(*now);
         clearCurrentValueLocked();
         if (!pressStored)
             m_storedCommands.push_back(control);
@@ -145,7 +149,7 @@ bool CPivotKnobManager::StoreCommandToPerformLater(int control, int value)
     return true;
 }
 
-bool CPivotKnobManager::StoreValues(int value)
+bool CPivotKnobManager::StoreValues(int value, std::optional<std::int64_t> clockNow)
 {
     const int m = value >= 64 ? value - 128 : value;
     if (!m_pauseTimer.IsBaseTimeReset()) {
@@ -153,9 +157,9 @@ bool CPivotKnobManager::StoreValues(int value)
             return false;
         m_pauseTimer.ResetBaseTime();
     }
-    std::int64_t now = 0;
-    if (!CElapsedTimeChecker::GetCurrentTime(&m_clock, now))
+    if (!clockNow)
         return true;
+    const std::int64_t now = *clockNow;
 
     const int newest = m_history.back();
     if ((m < 0 && newest > 0) || (m > 0 && newest < 0)) {
@@ -188,20 +192,34 @@ bool CPivotKnobManager::StoreValues(int value)
 
 void CPivotKnobManager::OnIdleCalled()
 {
+    // The host's services are asked before the lock is taken, never under it:
+    // the cursor only while coasting in Restless Mode, which is when it counts.
+    bool coastingRestless = false;
+    {
+        const Lock lock(m_mutex);
+        coastingRestless = m_mode == kRestlessMode && m_speed != 0;
+    }
+    const std::optional<double> cursor = coastingRestless ? readCursor() : std::nullopt;
+    const std::optional<std::int64_t> now = readClock();
+    // A clock that cannot be read lets no timer pass.
+    auto passed = [&now](CElapsedTimeChecker& timer, std::int64_t interval, bool update) {
+        return now && timer.IsPassed(nullptr, *now, interval, update);
+    };
+
     const Lock lock(m_mutex);
     if (m_mode != kPivotKnobMode) {
-        if (m_speed != 0 && m_moveTimer.IsPassed(&m_clock, 0, kMoveInterval, true)) {
+        if (m_speed != 0 && passed(m_moveTimer, kMoveInterval, true)) {
             m_queue.push_back({m_info.dialIndex, m_speed < 0 ? m_speed + 128 : m_speed});
             DecreaseValueToSlowDown();
-            if (IsNeededToStopProjectCursor())
+            if (IsNeededToStopProjectCursor(cursor))
                 clearCurrentValueLocked();
         }
-        if (m_speed == 0 && m_history.back() != 0 && m_moveTimer.IsPassed(&m_clock, 0, kHistoryWindow, false))
+        if (m_speed == 0 && m_history.back() != 0 && passed(m_moveTimer, kHistoryWindow, false))
             clearStoredValuesLocked();
-        if (!m_pauseTimer.IsBaseTimeReset() && m_pauseTimer.IsPassed(&m_clock, 0, kPauseAfterReversal, false))
+        if (!m_pauseTimer.IsBaseTimeReset() && passed(m_pauseTimer, kPauseAfterReversal, false))
             m_pauseTimer.ResetBaseTime();
     }
-    if (!m_storedCommands.empty() && m_commandTimer.IsPassed(&m_clock, 0, kCommandDelay, false)) {
+    if (!m_storedCommands.empty() && passed(m_commandTimer, kCommandDelay, false)) {
         for (const int control : m_storedCommands) {
             m_queue.push_back({control, 127});
             m_queue.push_back({control, 0});
@@ -228,14 +246,28 @@ void CPivotKnobManager::DecreaseValueToSlowDown()
     m_speed += m_speed > 0 ? -step : step;
 }
 
-bool CPivotKnobManager::IsNeededToStopProjectCursor()
+std::optional<std::int64_t> CPivotKnobManager::readClock() const
 {
-    if (m_mode != kRestlessMode || m_speed == 0)
-        return false;
+    std::int64_t now = 0;
+    if (!CElapsedTimeChecker::GetCurrentTime(&m_clock, now))
+        return std::nullopt;
+    return now;
+}
+
+std::optional<double> CPivotKnobManager::readCursor() const
+{
     const auto transport = cantor::HostRef<cantor::ITransportDevice>::service(m_host);
     double position = 0;
     if (!transport || transport->getCursorPosition(&position) != cantor::kResultOk)
+        return std::nullopt;
+    return position;
+}
+
+bool CPivotKnobManager::IsNeededToStopProjectCursor(std::optional<double> cursor)
+{
+    if (m_mode != kRestlessMode || m_speed == 0 || !cursor)
         return false;
+    const double position = *cursor;
     if (position != m_lastCursorPosition) {
         m_lastCursorPosition = position;
         m_unchangedCount = 0;

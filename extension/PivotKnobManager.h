@@ -9,13 +9,16 @@
 // Threads: the remote device calls ValueChanged from the host's MIDI thread
 // and OnIdleCalled, the queue and the layer calls from the host's main
 // thread. The manager guards its own state with a mutex, so callers need no
-// lock of their own; it calls no remote-device code while holding it (only
-// the host's clock and transport services, which must not call back).
+// lock of their own. It calls nothing outside itself while holding it: the
+// host's clock and transport are read before the lock is taken, so a host
+// that holds a lock of its own while it calls the remote device cannot
+// deadlock against an idle call.
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,10 +95,14 @@ public:
 private:
     using Lock = std::lock_guard<std::mutex>;
 
-    bool StoreCommandToPerformLater(int control, int value);
-    bool StoreValues(int value);
+    // The host clock and cursor, read without the lock held.
+    std::optional<std::int64_t> readClock() const;
+    std::optional<double> readCursor() const;
+
+    bool StoreCommandToPerformLater(int control, int value, std::optional<std::int64_t> now);
+    bool StoreValues(int value, std::optional<std::int64_t> now);
     void DecreaseValueToSlowDown();
-    bool IsNeededToStopProjectCursor();
+    bool IsNeededToStopProjectCursor(std::optional<double> cursor);
     void clearStoredValuesLocked();
     void clearCurrentValueLocked();
 

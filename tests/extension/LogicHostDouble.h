@@ -4,6 +4,7 @@
 // remote-device bank that writes down every call. Each object counts its
 // references so a test can show that every service obtained was released.
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ public:
     }
     uint32 addRef() override { return ++refs; }
     uint32 release() override { return --refs; }
-    uint32 refs = 1;
+    // Services are obtained from the MIDI thread and the idle thread at once.
+    std::atomic<uint32> refs{1};
 };
 
 class Platform final : public Counted<IPlatform> {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -338,6 +339,17 @@ TEST_F(PivotKnob, SpeedFromTheDialHistory)
         }
         clock.advanceMs(1000);
     }
+}
+
+TEST_F(PivotKnob, DialValuesOutsideItsRangeAreNoSteps)
+{
+    coastingIn("Jog Mode");
+    for (const int raw : {-1, 128, 300, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        int value = raw;
+        EXPECT_FALSE(knob->ValueChanged(kDial, value, false)) << raw;
+        EXPECT_EQ(value, raw);
+    }
+    EXPECT_TRUE(idleFor(200).empty());
 }
 
 TEST_F(PivotKnob, LayerChangeClearsTheMomentum)
