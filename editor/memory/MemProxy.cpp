@@ -183,6 +183,24 @@ void MemProxy::setMemAPIString(const QString& text)
     setParam(text);
 }
 
+void MemProxy::beginUserHold()
+{
+    RemoteMemAPI* api = getMemAPI();
+    if (m_holding || !api)
+        return;
+    api->beginUndoMerge();
+    m_holding = true;
+}
+
+void MemProxy::endUserHold()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (RemoteMemAPI* api = getMemAPI())
+        api->endUndoMerge();
+}
+
 QString MemProxy::getMemAPIString() const
 {
     return m_bound ? getParamQString() : QString::fromLatin1(ControllerData::NoAssignID);

@@ -109,6 +109,7 @@ void EditorTemplate::copyKnob()
 void EditorTemplate::pasteKnob()
 {
     flashKnob(m_currentKnob);
+    UserGesture gesture(m_api);
     setKnobMimeData(QApplication::clipboard()->mimeData(), m_currentKnob);
 }
 
@@ -234,6 +235,7 @@ bool EditorTemplate::knobDrop(int target, QDropEvent* event)
     if (source < 0 || source == target || !m_api)
         return false;
     const int templ = shownTemplate();
+    UserGesture gesture(m_api);
     if (copyModifier(event->modifiers())) {
         setKnobMimeData(event->mimeData(), target);
         event->setDropAction(Qt::CopyAction);
