@@ -867,11 +867,20 @@ bool RemoteMemAPI::replayStep(bool undoing)
             return false;
         // The step stays in place while it is written: nothing is recorded
         // while replaying, so the history does not change under it.
+        // Undo is the exact mirror of redo: the last value written goes back
+        // first.
         m_replaying = true;
-        for (const UndoStep::Text& change : step->texts)
-            setParam(change.cell.address(), undoing ? change.before : change.after);
-        for (const UndoStep::Number& change : step->numbers)
-            setParam(change.cell.address(), long(undoing ? change.before : change.after));
+        if (undoing) {
+            for (auto n = step->numbers.rbegin(); n != step->numbers.rend(); ++n)
+                setParam(n->cell.address(), long(n->before));
+            for (auto t = step->texts.rbegin(); t != step->texts.rend(); ++t)
+                setParam(t->cell.address(), t->before);
+        } else {
+            for (const UndoStep::Text& t : step->texts)
+                setParam(t.cell.address(), t.after);
+            for (const UndoStep::Number& n : step->numbers)
+                setParam(n.cell.address(), long(n.after));
+        }
         m_replaying = false;
     }
     emit undoHistoryChanged();

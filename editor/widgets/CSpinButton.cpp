@@ -158,6 +158,8 @@ void CSpinButton::wheelEvent(QWheelEvent* e)
     m_wheelRest -= notches * 120;
     if (notches != 0)
         setValue(value() + notches * singleStep());
+    if (!m_up->isDown() && !m_down->isDown())
+        endUserHold();
     e->accept();
 }
 

@@ -186,6 +186,8 @@ void CTextSlider::wheelEvent(QWheelEvent* e)
     m_wheelRest -= notches * 120;
     if (notches != 0)
         setValue(value() + notches * singleStep());
+    if (!m_grab.isActive())
+        endUserHold();
     e->accept();
 }
 
