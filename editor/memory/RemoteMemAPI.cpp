@@ -170,7 +170,7 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
         raiseFileEditFlagIfAllowed(address.bank());
 
     if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()
-        && address.isStoredBankParamAdr() && !address.isBankEditFlagAdr()) {
+        && address.isStoredBankParamAdr() && !address.isBankEditFlagAdr() && !isHeldBackFromKeyboard(address)) {
         if (address.isCurrentTemplateNumAdr()) {
             PlainLocker pending(m_pendingMutex);
             // Until the keyboard confirms, it stays on the template it showed.
@@ -200,7 +200,7 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, const QString& text)
         raiseFileEditFlagIfAllowed(address.bank());
 
     if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()
-        && address.isStoredBankParamAdr() && !address.isParamUsedInOnlyEditor()) {
+        && address.isStoredBankParamAdr() && !address.isParamUsedInOnlyEditor() && !isHeldBackFromKeyboard(address)) {
         m_encoder->enqueueParamChange(address, text);
         m_encoder->sendMessage(nullptr);
     }
@@ -867,6 +867,24 @@ bool RemoteMemAPI::replayStep(bool undoing)
             return false;
         // The step stays in place while it is written: nothing is recorded
         // while replaying, so the history does not change under it.
+        // A parameter change acts on the template the keyboard shows,
+        // whatever template it was meant for: values of that template go out
+        // as changes, like an edit; every other template touched goes as a
+        // whole dump into its edit buffer once its values are written, as a
+        // swap of templates does.
+        m_replayKeyboardTemplate = keyboardTemplateNumber();
+        std::vector<int> dumped;
+        const auto touch = [&](const UndoCell& cell) {
+            if (cell.templ != m_replayKeyboardTemplate
+                && std::find(dumped.begin(), dumped.end(), int(cell.templ)) == dumped.end())
+                dumped.push_back(cell.templ);
+        };
+        for (const UndoStep::Text& t : step->texts)
+            touch(t.cell);
+        for (const UndoStep::Number& n : step->numbers)
+            touch(n.cell);
+        std::sort(dumped.begin(), dumped.end());
+
         // Undo is the exact mirror of redo: the last value written goes back
         // first.
         m_replaying = true;
@@ -882,9 +900,18 @@ bool RemoteMemAPI::replayStep(bool undoing)
                 setParam(n.cell.address(), long(n.after));
         }
         m_replaying = false;
+        if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()) {
+            for (int templ : dumped)
+                m_encoder->sendBulk(RemoteMemory::CurrentBank, templ);
+        }
     }
     emit undoHistoryChanged();
     return true;
+}
+
+bool RemoteMemAPI::isHeldBackFromKeyboard(const ParamAddress& address) const
+{
+    return m_replaying && address.isBankParamAdr() && address.templ() != m_replayKeyboardTemplate;
 }
 
 bool RemoteMemAPI::undo()

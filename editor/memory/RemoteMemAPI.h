@@ -232,6 +232,9 @@ private:
     void keepTemplateBefore(std::vector<TemplateBefore>& kept, int bank, int templ);
     void recordTemplatesChanged(const std::vector<TemplateBefore>& kept);
     bool replayStep(bool undoing);
+    // While a step is replayed only values of the template the keyboard
+    // shows go out as parameter changes.
+    bool isHeldBackFromKeyboard(const ParamAddress& address) const;
 
     RemoteMemory m_memory;
     std::recursive_mutex m_memoryLock;
@@ -244,6 +247,7 @@ private:
     int m_gestureDepth = 0;
     std::thread::id m_gestureThread;
     bool m_replaying = false;
+    int m_replayKeyboardTemplate = -1;
 
     std::unique_ptr<RouteProvider> m_routeProvider;
     EncoderLink* m_encoder = nullptr;

@@ -121,29 +121,57 @@ TEST_F(UndoRecording, TheKeyboardWritingDuringAGestureIsNotPartOfIt)
 TEST_F(UndoRecording, UndoOnLineSendsTheOldValuesAndMarksTheFileModified)
 {
     goOnline();
-    editCC(4, 3, 21);
+    editCC(0, 3, 21); // the template the keyboard shows
     {
         UserGesture gesture(&api);
-        api.setParam(displayName(0, 4, 3), QStringLiteral("Res"));
+        api.setParam(displayName(0, 0, 3), QStringLiteral("Res"));
     }
     api.setParam(kFileEdit, 0L); // saved
     Counter watcher;
-    ParamAddress watched = cc(0, 4, 3);
+    ParamAddress watched = cc(0, 0, 3);
     api.registObserver(&watched, &watcher);
     log->take();
 
     ASSERT_TRUE(api.undo());
-    EXPECT_EQ(log->take(), (Calls{"enqueue (0, 4, 3, 0)=''", "sendMessage"}));
+    EXPECT_EQ(log->take(), (Calls{"enqueue (0, 0, 3, 0)=''", "sendMessage"}));
     ASSERT_TRUE(api.undo());
-    EXPECT_EQ(log->take(), (Calls{"enqueue (0, 4, 3, 1)=0", "sendMessage"}));
+    EXPECT_EQ(log->take(), (Calls{"enqueue (0, 0, 3, 1)=0", "sendMessage"}));
     EXPECT_EQ(watcher.calls, 1);
     EXPECT_EQ(api.getParam(kFileEdit).getCurrentValue(), 1);
 
     ASSERT_TRUE(api.redo());
-    EXPECT_EQ(log->take(), (Calls{"enqueue (0, 4, 3, 1)=21", "sendMessage"}));
+    EXPECT_EQ(log->take(), (Calls{"enqueue (0, 0, 3, 1)=21", "sendMessage"}));
     EXPECT_TRUE(api.undo());
     EXPECT_FALSE(api.undo());
     api.unregistObserver(&watcher);
+}
+
+TEST_F(UndoRecording, OnLineOnlyTheKeyboardsTemplateGoesAsChangesTheOthersAsDumps)
+{
+    goOnline();
+    // The keyboard shows template 7 (it has confirmed the selection).
+    api.setParam(ParamAddress(0, ParamAddress::TemplateCurrentTemplateNumber, -1, -1), 7L);
+    ASSERT_TRUE(api.takeEchoOfTemplateSelect(7));
+    {
+        UserGesture gesture(&api);
+        api.setParam(cc(0, 30, 1), 21L);
+        api.setParam(cc(0, 7, 1), 22L);
+        api.setParam(displayName(0, 3, 0), QStringLiteral("Far"));
+    }
+    log->take();
+
+    // A change would act on template 7 whatever it was meant for.
+    ASSERT_TRUE(api.undo());
+    EXPECT_EQ(log->take(), (Calls{"enqueue (0, 7, 1, 1)=0", "sendMessage", "sendBulk 0,3", "sendBulk 0,30"}));
+    EXPECT_EQ(ccOf(0, 30, 1), 0);
+    ASSERT_TRUE(api.redo());
+    EXPECT_EQ(log->take(), (Calls{"enqueue (0, 7, 1, 1)=22", "sendMessage", "sendBulk 0,3", "sendBulk 0,30"}));
+
+    // Off line nothing goes out at all.
+    api.setONLINEstate(0);
+    log->take();
+    ASSERT_TRUE(api.undo());
+    EXPECT_EQ(log->take(), Calls{});
 }
 
 TEST_F(UndoRecording, ReplayedValuesAreNotRecordedAgain)
