@@ -267,6 +267,31 @@ INSTANTIATE_TEST_SUITE_P(
                 name(0x00, 0x00, "Pad", 13), name(0x00, 0x00, "Lead", 13)}),
     [](const ::testing::TestParamInfo<Gesture>& info) { return std::string(info.param.label); });
 
+TEST_F(UndoWindow, AStepOfATemplateTheKeyboardNoLongerShowsGoesBackAsItsDump)
+{
+    startOnLine();
+    QTest::mouseClick(view()->form().spinCCNumber->upButton(), Qt::LeftButton); // template 12, A1: 20 -> 21
+    // On to template 13, and the keyboard with it.
+    QTest::mouseClick(view()->form().btnTemplateNumber->upButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return keyboard->keyboard().currentTemplate() == 13 && rig.api->pendingTemplateSelects().isEmpty(); },
+        5000));
+    fresh();
+    const int cc13 = keyboard->keyboard().editBuffer(13).ccNumber(0);
+    ASSERT_EQ(keyboard->keyboard().editBuffer(12).ccNumber(0), 21);
+
+    command(MenuEditUndo)->trigger();
+    const Messages sent = fresh();
+    // Template 12 as an edit-buffer dump: header, common block, twelve knob
+    // blocks, footer; not as changes, which would land on template 13.
+    ASSERT_EQ(sent.size(), 15u);
+    EXPECT_EQ(sent.front(), "F0 43 00 7F 17 00 00 0E 6F 0C 77 F7");
+    EXPECT_EQ(sent.back(), "F0 43 00 7F 17 00 00 0F 6F 0C 76 F7");
+    EXPECT_EQ(keyboard->keyboard().editBuffer(12).ccNumber(0), 20);
+    EXPECT_EQ(keyboard->keyboard().editBuffer(13).ccNumber(0), cc13);
+    EXPECT_EQ(keyboard->keyboard().currentTemplate(), 13);
+}
+
 TEST_F(UndoWindow, ChangesFromTheKeyboardAreNoSteps)
 {
     startOnLine();
