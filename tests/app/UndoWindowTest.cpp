@@ -11,6 +11,7 @@
 #include "editor/app/panels/AutoSync.h"
 #include "editor/app/views/EditorTemplate.h"
 #include "editor/widgets/CLineEdit.h"
+#include "editor/widgets/CRadioButton.h"
 #include "editor/widgets/CSpinButton.h"
 #include "editor/widgets/CTextSlider.h"
 #include "tests/protocol/KeyboardEmulator.h"
@@ -254,6 +255,26 @@ INSTANTIATE_TEST_SUITE_P(
                 Messages{change(0x10, 0x19, 0), change(0x10, 0x18, 20), remoteNumber(0, "000000001")} + kAlphaName,
                 kBetaNameOnA1
                     + Messages{remoteNumber(0, "000000002"), change(0x10, 0x18, 30), change(0x10, 0x19, 1)}},
+        // The display format chosen: the template becomes a CC template too.
+        Gesture{"DisplayFormat",
+                [](UndoWindow&, EditorTemplate& v) {
+                    QTest::mouseClick(v.form().btnMinus64to63, Qt::LeftButton);
+                },
+                {change(0x00, 0x19, 0), change(0x10, 0x19, 0)},
+                {change(0x10, 0x19, 1), change(0x00, 0x19, 1)}},
+        // Knob A1's display name typed and accepted, which also makes the
+        // template a CC template.
+        Gesture{"DisplayNameEdit",
+                [](UndoWindow& t, EditorTemplate& v) {
+                    CLineEdit* edit = v.form().editDisplayName;
+                    t.rig.window->activateWindow();
+                    edit->setFocus(Qt::MouseFocusReason);
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QStringLiteral("Gain"));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                },
+                Messages{change(0x00, 0x19, 0)} + kAlphaName,
+                name(0x10, 0x09, "Gain", 15) + Messages{change(0x00, 0x19, 1)}},
         // The template's name typed and accepted with Return.
         Gesture{"NameEdit",
                 [](UndoWindow& t, EditorTemplate& v) {
