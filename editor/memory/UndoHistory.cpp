@@ -75,9 +75,14 @@ void UndoHistory::setLimit(int limit)
 {
     m_limit = std::max(1, limit);
     while (m_steps.size() > std::size_t(m_limit)) {
-        m_steps.pop_front();
-        if (m_cursor > 0)
+        // The oldest step to undo goes first; with none left, the step
+        // farthest to redo, so that what remains still follows on.
+        if (m_cursor > 0) {
+            m_steps.pop_front();
             --m_cursor;
+        } else {
+            m_steps.pop_back();
+        }
         m_mergeTarget = false;
     }
 }

@@ -122,6 +122,18 @@ TEST(UndoHistory, TheOldestStepsGoBeyondTheLimit)
     EXPECT_EQ(lowered.undoCount(), 1);
     EXPECT_EQ(lowered.redoCount(), 1);
     EXPECT_EQ(lowered.takeRedo()->numbers[0].cell.templ, 3);
+
+    // With everything undone, the steps nearest to redo stay.
+    UndoHistory undone;
+    for (int t = 0; t < 4; ++t)
+        step(undone, t, 0, 1);
+    while (undone.takeUndo()) {
+    }
+    undone.setLimit(2);
+    EXPECT_EQ(undone.redoCount(), 2);
+    EXPECT_EQ(undone.takeRedo()->numbers[0].cell.templ, 0);
+    EXPECT_EQ(undone.takeRedo()->numbers[0].cell.templ, 1);
+    EXPECT_EQ(undone.takeRedo(), nullptr);
 }
 
 TEST(UndoHistory, StepsCommittedDuringAMergeJoinTheFirst)
