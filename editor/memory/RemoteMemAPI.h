@@ -169,7 +169,7 @@ public:
     // Writes the step's old (new) values back the way a user's edit writes
     // them: views hear of them, the file counts as modified, and while on
     // line they go to the keyboard. False when there is nothing to do, or
-    // inside a gesture.
+    // inside a gesture (where canUndo/canRedo still tell what there is).
     bool undo();
     bool redo();
     bool canUndo();

@@ -171,16 +171,19 @@ bool RemoteMemAPI::redo()
     return replayStep(false);
 }
 
+// Asked by menus, which may look while a gesture is open (a write inside it
+// changed a flag they follow) and are not told again when the gesture ends
+// without a step: the answer must not depend on the gesture.
 bool RemoteMemAPI::canUndo()
 {
     Locker lock(m_memoryLock);
-    return m_gestureDepth == 0 && m_undo.canUndo();
+    return m_undo.canUndo();
 }
 
 bool RemoteMemAPI::canRedo()
 {
     Locker lock(m_memoryLock);
-    return m_gestureDepth == 0 && m_undo.canRedo();
+    return m_undo.canRedo();
 }
 
 void RemoteMemAPI::clearUndoHistory()

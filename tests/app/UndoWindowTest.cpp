@@ -353,6 +353,16 @@ TEST_F(UndoWindow, ShortcutsTakeBackAndRedoAndNewClearsTheHistory)
     EXPECT_FALSE(command(MenuEditUndo)->isEnabled());
 }
 
+TEST_F(UndoWindow, SavingKeepsTheStepsToUndo)
+{
+    startOnLine();
+    QTest::mouseClick(view()->form().spinCCNumber->upButton(), Qt::LeftButton);
+    // What a save does once the file is written: the file mark goes out.
+    rig.notifier("fileEditFlag")->setMemAPICurrentValue(0);
+    WindowRig::settle();
+    EXPECT_TRUE(command(MenuEditUndo)->isEnabled());
+}
+
 TEST_F(UndoWindow, AnOpenPanelHoldsUndoBack)
 {
     startOnLine();

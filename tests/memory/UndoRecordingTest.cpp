@@ -188,7 +188,6 @@ TEST_F(UndoRecording, NoUndoInsideAGesture)
 {
     editCC(0, 0, 5);
     UserGesture gesture(&api);
-    EXPECT_FALSE(api.canUndo());
     EXPECT_FALSE(api.undo());
     EXPECT_EQ(ccOf(0, 0, 0), 5);
 }
