@@ -126,6 +126,8 @@ public slots:
     void fileVSTiDatabaseFullScan();
     void fileVSTiDatabaseUpdate();
     void editInitialize();
+    void editUndo();
+    void editRedo();
     void editResetStored();
     void editRestoreHW();
     void editResetFactory();
@@ -178,6 +180,8 @@ private:
     // Commands (EditorMainWindowCommands.cpp).
     bool openFile(const QString& path);
     int fileEditFlag() const;
+    // Undo and redo wait while a panel or a transfer holds the window.
+    bool undoLocked() const;
     void setFileEditFlag(int value);
     QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                                            QMessageBox::StandardButtons buttons);

@@ -147,7 +147,11 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
     const int previousTemplate = address.isCurrentTemplateNumAdr() && m_memory.isValidBankIndex(address.bank())
         ? int(m_memory.getParam(address).getCurrentValue())
         : -1;
+    const bool recording = isRecordingUserEdit(address.bank());
+    const int before = recording ? m_memory.getParam(address).getCurrentValue() : 0;
     bool changed = m_memory.setParam(address, value);
+    if (changed && recording)
+        m_undo.record(address, before, m_memory.getParam(address).getCurrentValue());
     if (address.isCurrentTemplateNumAdr() && m_templateSelectHeld.exchange(false) && !changed) {
         // A held select repeats the present number; a number the memory
         // refused stays refused and is never sent.
@@ -166,7 +170,7 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
         raiseFileEditFlagIfAllowed(address.bank());
 
     if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()
-        && address.isStoredBankParamAdr() && !address.isBankEditFlagAdr()) {
+        && address.isStoredBankParamAdr() && !address.isBankEditFlagAdr() && !isHeldBackFromKeyboard(address)) {
         if (address.isCurrentTemplateNumAdr()) {
             PlainLocker pending(m_pendingMutex);
             // Until the keyboard confirms, it stays on the template it showed.
@@ -183,8 +187,12 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
 bool RemoteMemAPI::setParam(const ParamAddress& address, const QString& text)
 {
     Locker lock(m_memoryLock);
+    const bool recording = isRecordingUserEdit(address.bank());
+    const QString before = recording ? m_memory.getParamQString(address) : QString();
     if (!m_memory.setParam(address, text))
         return false;
+    if (recording)
+        m_undo.record(address, before, m_memory.getParamQString(address));
 
     notify(NotifyScope::Exact, address);
 
@@ -192,7 +200,7 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, const QString& text)
         raiseFileEditFlagIfAllowed(address.bank());
 
     if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()
-        && address.isStoredBankParamAdr() && !address.isParamUsedInOnlyEditor()) {
+        && address.isStoredBankParamAdr() && !address.isParamUsedInOnlyEditor() && !isHeldBackFromKeyboard(address)) {
         m_encoder->enqueueParamChange(address, text);
         m_encoder->sendMessage(nullptr);
     }
@@ -442,8 +450,12 @@ bool RemoteMemAPI::isAllowToRaiseFileEditFlag()
 bool RemoteMemAPI::copyBank(int src, int dst)
 {
     Locker lock(m_memoryLock);
+    std::vector<TemplateBefore> kept;
+    for (int t = 0; t < ParamAddress::TemplateCount; ++t)
+        keepTemplateBefore(kept, dst, t);
     if (!m_memory.copyBank(src, dst))
         return false;
+    recordTemplatesChanged(kept);
     // A whole bank is always announced: its flags may have changed even when
     // no template did.
     notifyObserverOfBankAllParam(dst);
@@ -459,7 +471,10 @@ bool RemoteMemAPI::copyTemplate(int srcBank, int srcTemplate, int dstBank, int d
     if (!m_memory.isValidBankIndex(srcBank) || !m_memory.isValidBankIndex(dstBank)
         || !RemoteMemory::isValidTemplateIndex(srcTemplate) || !RemoteMemory::isValidTemplateIndex(dstTemplate))
         return false;
+    std::vector<TemplateBefore> kept;
+    keepTemplateBefore(kept, dstBank, dstTemplate);
     const bool changed = m_memory.copyTemplate(srcBank, srcTemplate, dstBank, dstTemplate);
+    recordTemplatesChanged(kept);
     if (changed)
         notifyObserverOfTemplateAllParam(dstBank, dstTemplate);
     raiseFileEditFlagIfAllowed(dstBank);
@@ -474,7 +489,11 @@ bool RemoteMemAPI::exchangeTemplate(int bankA, int templateA, int bankB, int tem
     if (!m_memory.isValidBankIndex(bankA) || !m_memory.isValidBankIndex(bankB)
         || !RemoteMemory::isValidTemplateIndex(templateA) || !RemoteMemory::isValidTemplateIndex(templateB))
         return false;
+    std::vector<TemplateBefore> kept;
+    keepTemplateBefore(kept, bankA, templateA);
+    keepTemplateBefore(kept, bankB, templateB);
     const bool changed = m_memory.exchangeTemplate(bankA, templateA, bankB, templateB);
+    recordTemplatesChanged(kept);
     if (changed) {
         notifyObserverOfTemplateAllParam(bankB, templateB);
         notifyObserverOfTemplateAllParam(bankA, templateA);
@@ -499,7 +518,11 @@ bool RemoteMemAPI::exchangeController(int bankA, int templateA, int knobA, int b
         || !RemoteMemory::isValidTemplateIndex(templateA) || !RemoteMemory::isValidTemplateIndex(templateB)
         || !RemoteMemory::isValidControllerIndex(knobA) || !RemoteMemory::isValidControllerIndex(knobB))
         return false;
+    std::vector<TemplateBefore> kept;
+    keepTemplateBefore(kept, bankA, templateA);
+    keepTemplateBefore(kept, bankB, templateB);
     const bool changed = m_memory.exchangeController(bankA, templateA, knobA, bankB, templateB, knobB);
+    recordTemplatesChanged(kept);
     if (changed) {
         notifyObserverOfControllerAllParam(bankB, templateB, knobB);
         notifyObserverOfControllerAllParam(bankA, templateA, knobA);
@@ -520,7 +543,10 @@ bool RemoteMemAPI::initializeTemplate(int bank, int templ)
     Locker lock(m_memoryLock);
     if (!m_memory.isValidBankIndex(bank) || !RemoteMemory::isValidTemplateIndex(templ))
         return false;
+    std::vector<TemplateBefore> kept;
+    keepTemplateBefore(kept, bank, templ);
     const bool changed = m_memory.initializeTemplate(bank, templ);
+    recordTemplatesChanged(kept);
     notifyObserverOfTemplateAllParam(bank, templ);
     return changed;
 }

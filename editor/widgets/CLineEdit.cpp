@@ -1,5 +1,7 @@
 #include "editor/widgets/CLineEdit.h"
 
+#include "editor/memory/RemoteMemAPI.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -69,6 +71,9 @@ void CLineEdit::accept()
 {
     if (!m_editing)
         return;
+    // The text and whatever those told of the accept write in answer are one
+    // user step.
+    UserGesture gesture(getMemAPI());
     // Leaving the editing state first: dropping the focus below finishes the
     // editing again.
     m_editing = false;

@@ -1,5 +1,6 @@
 #include "editor/widgets/CRadioButton.h"
 
+#include "editor/memory/RemoteMemAPI.h"
 #include "editor/widgets/StripCell.h"
 
 #include <QMouseEvent>
@@ -85,7 +86,21 @@ void CRadioButton::paintDoubleBuffer(QPainter& painter)
 
 bool CRadioButton::event(QEvent* e)
 {
-    return m_buffer.eventDoubleBuffer(e) || QRadioButton::event(e);
+    if (m_buffer.eventDoubleBuffer(e))
+        return true;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // A click writes the button's value and then tells whoever listens,
+        // who may write more in answer: all of it is one user step.
+        UserGesture gesture(getMemAPI());
+        return QRadioButton::event(e);
+    }
+    default:
+        return QRadioButton::event(e);
+    }
 }
 
 bool CRadioButton::hitButton(const QPoint& pos) const
