@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+#include <utility>
+
 EditorLibrary::EditorLibrary(EditorWindowServices* window, QWidget* parent)
     : CFrame(parent), m_window(window), m_api(window ? window->memAPI() : nullptr)
 {
@@ -109,9 +111,22 @@ void EditorLibrary::connectControls()
 void EditorLibrary::setClock(zeno::Clock* clock)
 {
     delete m_scrollTimer;
-    m_scrollTimer = new zeno::ClockTimer(clock ? *clock : zeno::Clock::steady(), this);
+    delete m_pressTimer;
+    zeno::Clock& on = clock ? *clock : zeno::Clock::steady();
+    m_scrollTimer = new zeno::ClockTimer(on, this);
     connect(m_scrollTimer, &zeno::ClockTimer::timeout, this, &EditorLibrary::stepAutoScroll);
     m_scrollDirection = 0;
+    m_pressTimer = new zeno::ClockTimer(on, this);
+    connect(m_pressTimer, &zeno::ClockTimer::timeout, this, [this] {
+        COnOffButton* key = std::exchange(m_pressedKey, nullptr);
+        if (!key)
+            return;
+        key->setDown(false);
+        key->click();
+    });
+    if (m_pressedKey)
+        m_pressedKey->setDown(false);
+    m_pressedKey = nullptr;
 }
 
 QString EditorLibrary::rowText(int templ, const QString& name)

@@ -40,6 +40,7 @@ public:
     static constexpr int LibraryBank = 5;
     static constexpr int ImportBank = 4;
     static constexpr int AutoScrollMs = 100;
+    static constexpr int EmulatedPressMs = 100;
     static constexpr int MaxBanks = 128;
 
     enum EResetMenuItems { ResetNone = 0, ResetStored = 1, ResetHWBackup = 2, ResetFactory = 3 };
@@ -113,6 +114,7 @@ private:
     CListView* selectedList() const;
     int selectedRow() const;
     void flashRow(CListView* list, int row);
+    void emulatePressing(COnOffButton* key);
     void raiseLibraryEditFlag();
     void resetFrom(int sourceBank, int templ, EResetMenuItems item);
     void previewKnob(int knob, int templ, int bank, bool other, int type, const QString& instrument);
@@ -144,6 +146,9 @@ private:
     QPoint m_pressPosition;
     CListView* m_pressList = nullptr;
     zeno::ClockTimer* m_scrollTimer = nullptr;
+    // A key's visible press before its click (Return, Enter, Escape).
+    zeno::ClockTimer* m_pressTimer = nullptr;
+    COnOffButton* m_pressedKey = nullptr;
     int m_scrollDirection = 0;
 
     CSimpleNotifier* m_isOnline = nullptr;

@@ -13,6 +13,7 @@
 #include "editor/widgets/COnOffButton.h"
 #include "editor/widgets/CSimpleNotifier.h"
 #include "editor/widgets/CText.h"
+#include "shared/clock/ClockTimer.h"
 
 #include <QMimeData>
 
@@ -50,7 +51,10 @@ void EditorLibrary::decide(int templ, EResetMenuItems item)
         templ = m_ui.listTemplate->value();
 
     if (m_libraryEditFlag->getMemAPICurrentValue() != 1) {
+        // Only a choice of template: the bank is as it was.
+        m_api->denyToRaiseFileEditFlag();
         m_currentTemplateNumber->setMemAPICurrentValue(templ);
+        m_api->allowToRaiseFileEditFlag();
         m_window->viewTemplate();
         return;
     }
@@ -112,13 +116,22 @@ void EditorLibrary::resetFactorySet(int templ)
 
 void EditorLibrary::emulateOKPressing()
 {
-    if (m_ui.btnOK->isEnabled())
-        m_ui.btnOK->animateClick();
+    emulatePressing(m_ui.btnOK);
 }
 
 void EditorLibrary::emulateCancelPressing()
 {
-    m_ui.btnCancel->animateClick();
+    emulatePressing(m_ui.btnCancel);
+}
+
+void EditorLibrary::emulatePressing(COnOffButton* key)
+{
+    // A held key repeats: one press at a time.
+    if (!key->isEnabled() || m_pressedKey)
+        return;
+    m_pressedKey = key;
+    key->setDown(true);
+    m_pressTimer->start(EmulatedPressMs, true);
 }
 
 // ---- Import ----------------------------------------------------------------------

@@ -150,7 +150,14 @@ bool EditorLibrary::listDragMove(CListView* list, QDragMoveEvent* event)
     const int row = list->rowAt(pos);
     const LocalDrag from = localDrag(event);
     if (row < 0 || (from.bank == LibraryBank && from.row == row)) {
-        event->ignore();
+        // Entering, the list takes the drag without an action, so that the
+        // moves that follow (to a row, or to the ends to scroll) come here.
+        if (event->type() == QEvent::DragEnter) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return true;
     }
     const bool swap = from.bank == LibraryBank && !copyModifier(event->modifiers());
