@@ -206,6 +206,7 @@ void EditorMainWindow::buildWidgets()
     connect(m_notifyOnline, &CSimpleNotifier::update, this, &EditorMainWindow::updateOnline);
     connect(m_notifyBankEdit, &CSimpleNotifier::update, this, &EditorMainWindow::updatesMenuEnabled);
     connect(m_notifyFileEdit, &CSimpleNotifier::update, this, &EditorMainWindow::updatesMenuEnabled);
+    connect(m_api, &RemoteMemAPI::undoHistoryChanged, this, &EditorMainWindow::updatesMenuEnabled);
     connect(m_api, &RemoteMemAPI::portActivated, this, &EditorMainWindow::activePort, Qt::QueuedConnection);
     // A transfer that ended may free a file open that waited for it.
     connect(m_api, &RemoteMemAPI::completeBulkTransmit, this, &EditorMainWindow::runDeferredFileOpen,
@@ -254,6 +255,9 @@ void EditorMainWindow::buildMenus()
     addAction(m_vstiMenu, MenuFileVSTiDatabaseUpdate, ShortcutFileVSTiDatabaseUpdate, [this] { fileVSTiDatabaseUpdate(); });
 
     QMenu* edit = m_menuBar->addMenu(QString::fromUtf8(MenuEditMenu));
+    addAction(edit, MenuEditUndo, ShortcutEditUndo, [this] { editUndo(); });
+    addAction(edit, MenuEditRedo, ShortcutEditRedo, [this] { editRedo(); });
+    edit->addSeparator();
     addAction(edit, MenuEditCopy, ShortcutEditCopy, [this] { editCopy(); });
     addAction(edit, MenuEditPaste, ShortcutEditPaste, [this] { editPaste(); });
     edit->addSeparator();

@@ -128,6 +128,8 @@ public slots:
     void fileVSTiDatabaseFullScan();
     void fileVSTiDatabaseUpdate();
     void editInitialize();
+    void editUndo();
+    void editRedo();
     void editResetStored();
     void editRestoreHW();
     void editResetFactory();
@@ -181,6 +183,8 @@ private:
     bool openFile(const QString& path);
     int resetTemplate() const;
     int fileEditFlag() const;
+    // Undo and redo wait while a panel or a transfer holds the window.
+    bool undoLocked() const;
     void setFileEditFlag(int value);
     QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                                            QMessageBox::StandardButtons buttons);

@@ -71,6 +71,9 @@ void EditorMainWindow::updatesMenuEnabled()
     in.bankEdited = m_notifyBankEdit->getMemAPICurrentValue() != 0;
     in.banks2And3Available = m_api->getBankAvailableFlag(2) == 1 && m_api->getBankAvailableFlag(3) == 1;
     in.presetBankAvailable = m_presetLoaded && m_api->getBankAvailableFlag(8) == 1;
+    in.canUndo = m_api->canUndo();
+    in.canRedo = m_api->canRedo();
+    in.locked = undoLocked();
     const MenuState s = menuState(in);
     const auto set = [this](const char* text, bool on) {
         if (QAction* a = action(QString::fromUtf8(text)))
@@ -91,6 +94,8 @@ void EditorMainWindow::updatesMenuEnabled()
     set(MenuEditResetStored, s.resetStored);
     set(MenuEditRestoreHW, s.restoreHW);
     set(MenuEditResetFactory, s.resetFactory);
+    set(MenuEditUndo, s.undo);
+    set(MenuEditRedo, s.redo);
 }
 
 // ---- Files --------------------------------------------------------------------
@@ -111,6 +116,7 @@ void EditorMainWindow::executefileNew()
     m_api->setONLINEstate(0);
     if (m_templateView)
         m_templateView->initializeEditBuffer();
+    m_api->clearUndoHistory();
     m_notifyTemplateNumber->setMemAPICurrentValue(0);
     if (wasOnline) {
         autoSync(true, true);
@@ -184,6 +190,8 @@ bool EditorMainWindow::openFile(const QString& path)
     const bool loaded = EditorFile::load(m_api, 1, path, true, &error);
     m_api->allowToRaiseFileEditFlag();
     if (loaded) {
+        // The steps belong to the bank that was there before.
+        m_api->clearUndoHistory();
         m_notifyFileName->setMemAPIString(path);
         setWorkingFolder(path);
         if (m_api->isONLINE()) {
@@ -275,6 +283,28 @@ void EditorMainWindow::editInitialize()
         m_templateView->initializeTemplate();
     else if (m_view == 1 && m_libraryView && m_libraryView->canInitialize())
         m_libraryView->initializeTemplate();
+}
+
+bool EditorMainWindow::undoLocked() const
+{
+    // Values written back during a transfer would interleave with its
+    // messages; a panel holds the window until it is answered.
+    return m_host->lockCount() > 0 || m_api->isBulkTransmitPending() || m_api->isBulkReceivePending()
+        || m_api->needToWaitAutoSyncDone();
+}
+
+// The shortcut reaches the window while the menu is closed, so the command
+// asks the rules again.
+void EditorMainWindow::editUndo()
+{
+    if (m_view == 0 && !undoLocked())
+        m_api->undo();
+}
+
+void EditorMainWindow::editRedo()
+{
+    if (m_view == 0 && !undoLocked())
+        m_api->redo();
 }
 
 void EditorMainWindow::viewTemplate()

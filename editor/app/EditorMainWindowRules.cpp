@@ -30,6 +30,11 @@ MenuState menuState(const MenuInputs& in)
     s.restoreHW = in.libraryAvailable && in.banks2And3Available;
     // Without the preset bank there are no factory settings to go back to.
     s.resetFactory = in.libraryAvailable && in.presetBankAvailable;
+    // The steps are the current bank's, which only the template editor
+    // shows; while a panel or a transfer holds the window, writing old
+    // values would mix with what it does.
+    s.undo = templ && !in.locked && in.canUndo;
+    s.redo = templ && !in.locked && in.canRedo;
     return s;
 }
 

@@ -23,6 +23,11 @@ struct MenuInputs {
     bool bankEdited = false;
     bool banks2And3Available = false;
     bool presetBankAvailable = false;
+    // The user's steps of the current bank, and whether a panel or a
+    // transfer holds the window.
+    bool canUndo = false;
+    bool canRedo = false;
+    bool locked = false;
 };
 
 struct MenuState {
@@ -30,6 +35,7 @@ struct MenuState {
     bool importTemplate = false, setup = false, vstiDatabase = false;
     bool copy = false, paste = false, initialize = false;
     bool resetStored = false, restoreHW = false, resetFactory = false;
+    bool undo = false, redo = false;
     bool operator==(const MenuState&) const = default;
 };
 

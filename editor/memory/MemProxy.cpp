@@ -4,6 +4,7 @@
 #include "editor/memory/MemController.h"
 #include "editor/memory/MemControllerFactory.h"
 #include "editor/memory/MemProxyEventObject.h"
+#include "editor/memory/RemoteMemAPI.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -164,16 +165,40 @@ int MemProxy::getMemAPIMaximumValue() const
     return m_bound ? getParamMaxValue() : 0;
 }
 
+// A bound control writes what the user did with it: each write is a gesture
+// of its own unless the control or its view has one open.
 void MemProxy::setMemAPICurrentValue(int value)
 {
-    if (m_bound)
-        setParam(long(value));
+    if (!m_bound)
+        return;
+    UserGesture gesture(getMemAPI());
+    setParam(long(value));
 }
 
 void MemProxy::setMemAPIString(const QString& text)
 {
-    if (m_bound)
-        setParam(text);
+    if (!m_bound)
+        return;
+    UserGesture gesture(getMemAPI());
+    setParam(text);
+}
+
+void MemProxy::beginUserHold()
+{
+    RemoteMemAPI* api = getMemAPI();
+    if (m_holding || !api)
+        return;
+    api->beginUndoMerge();
+    m_holding = true;
+}
+
+void MemProxy::endUserHold()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (RemoteMemAPI* api = getMemAPI())
+        api->endUndoMerge();
 }
 
 QString MemProxy::getMemAPIString() const

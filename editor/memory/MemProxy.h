@@ -64,6 +64,11 @@ public:
     void setMemAPIString(const QString& text);
     // The host's no-assignment identifier while not bound.
     QString getMemAPIString() const;
+    // Everything the control writes from a press to its release (a drag, a
+    // held spin button) is one undo step. A control that uses these ends the
+    // hold before it leaves the API in its destructor.
+    void beginUserHold();
+    void endUserHold();
 
     MemProxyEventObject* getEventObject() const { return m_eventObject.get(); }
 
@@ -85,4 +90,5 @@ private:
     std::unique_ptr<MemProxyEventObject> m_eventObject;
     MemControllerFactory* m_factory = nullptr;
     bool m_controllerCreated = false;
+    bool m_holding = false;
 };

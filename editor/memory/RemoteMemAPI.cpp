@@ -147,7 +147,11 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
     const int previousTemplate = address.isCurrentTemplateNumAdr() && m_memory.isValidBankIndex(address.bank())
         ? int(m_memory.getParam(address).getCurrentValue())
         : -1;
+    const bool recording = isRecordingUserEdit(address.bank());
+    const int before = recording ? m_memory.getParam(address).getCurrentValue() : 0;
     bool changed = m_memory.setParam(address, value);
+    if (changed && recording)
+        m_undo.record(address, before, m_memory.getParam(address).getCurrentValue());
     if (address.isCurrentTemplateNumAdr() && m_templateSelectHeld.exchange(false) && !changed) {
         // A held select repeats the present number; a number the memory
         // refused stays refused and is never sent.
@@ -166,7 +170,7 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
         raiseFileEditFlagIfAllowed(address.bank());
 
     if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()
-        && address.isStoredBankParamAdr() && !address.isBankEditFlagAdr()) {
+        && address.isStoredBankParamAdr() && !address.isBankEditFlagAdr() && !isHeldBackFromKeyboard(address)) {
         if (address.isCurrentTemplateNumAdr()) {
             PlainLocker pending(m_pendingMutex);
             // Until the keyboard confirms, it stays on the template it showed.
@@ -183,8 +187,12 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
 bool RemoteMemAPI::setParam(const ParamAddress& address, const QString& text)
 {
     Locker lock(m_memoryLock);
+    const bool recording = isRecordingUserEdit(address.bank());
+    const QString before = recording ? m_memory.getParamQString(address) : QString();
     if (!m_memory.setParam(address, text))
         return false;
+    if (recording)
+        m_undo.record(address, before, m_memory.getParamQString(address));
 
     notify(NotifyScope::Exact, address);
 
@@ -192,7 +200,7 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, const QString& text)
         raiseFileEditFlagIfAllowed(address.bank());
 
     if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()
-        && address.isStoredBankParamAdr() && !address.isParamUsedInOnlyEditor()) {
+        && address.isStoredBankParamAdr() && !address.isParamUsedInOnlyEditor() && !isHeldBackFromKeyboard(address)) {
         m_encoder->enqueueParamChange(address, text);
         m_encoder->sendMessage(nullptr);
     }
@@ -442,8 +450,12 @@ bool RemoteMemAPI::isAllowToRaiseFileEditFlag()
 bool RemoteMemAPI::copyBank(int src, int dst)
 {
     Locker lock(m_memoryLock);
+    std::vector<TemplateBefore> kept;
+    for (int t = 0; t < ParamAddress::TemplateCount; ++t)
+        keepTemplateBefore(kept, dst, t);
     if (!m_memory.copyBank(src, dst))
         return false;
+    recordTemplatesChanged(kept);
     // A whole bank is always announced: its flags may have changed even when
     // no template did.
     notifyObserverOfBankAllParam(dst);
@@ -459,7 +471,10 @@ bool RemoteMemAPI::copyTemplate(int srcBank, int srcTemplate, int dstBank, int d
     if (!m_memory.isValidBankIndex(srcBank) || !m_memory.isValidBankIndex(dstBank)
         || !RemoteMemory::isValidTemplateIndex(srcTemplate) || !RemoteMemory::isValidTemplateIndex(dstTemplate))
         return false;
+    std::vector<TemplateBefore> kept;
+    keepTemplateBefore(kept, dstBank, dstTemplate);
     const bool changed = m_memory.copyTemplate(srcBank, srcTemplate, dstBank, dstTemplate);
+    recordTemplatesChanged(kept);
     if (changed)
         notifyObserverOfTemplateAllParam(dstBank, dstTemplate);
     raiseFileEditFlagIfAllowed(dstBank);
@@ -474,7 +489,11 @@ bool RemoteMemAPI::exchangeTemplate(int bankA, int templateA, int bankB, int tem
     if (!m_memory.isValidBankIndex(bankA) || !m_memory.isValidBankIndex(bankB)
         || !RemoteMemory::isValidTemplateIndex(templateA) || !RemoteMemory::isValidTemplateIndex(templateB))
         return false;
+    std::vector<TemplateBefore> kept;
+    keepTemplateBefore(kept, bankA, templateA);
+    keepTemplateBefore(kept, bankB, templateB);
     const bool changed = m_memory.exchangeTemplate(bankA, templateA, bankB, templateB);
+    recordTemplatesChanged(kept);
     if (changed) {
         notifyObserverOfTemplateAllParam(bankB, templateB);
         notifyObserverOfTemplateAllParam(bankA, templateA);
@@ -499,7 +518,11 @@ bool RemoteMemAPI::exchangeController(int bankA, int templateA, int knobA, int b
         || !RemoteMemory::isValidTemplateIndex(templateA) || !RemoteMemory::isValidTemplateIndex(templateB)
         || !RemoteMemory::isValidControllerIndex(knobA) || !RemoteMemory::isValidControllerIndex(knobB))
         return false;
+    std::vector<TemplateBefore> kept;
+    keepTemplateBefore(kept, bankA, templateA);
+    keepTemplateBefore(kept, bankB, templateB);
     const bool changed = m_memory.exchangeController(bankA, templateA, knobA, bankB, templateB, knobB);
+    recordTemplatesChanged(kept);
     if (changed) {
         notifyObserverOfControllerAllParam(bankB, templateB, knobB);
         notifyObserverOfControllerAllParam(bankA, templateA, knobA);
@@ -520,7 +543,10 @@ bool RemoteMemAPI::initializeTemplate(int bank, int templ)
     Locker lock(m_memoryLock);
     if (!m_memory.isValidBankIndex(bank) || !RemoteMemory::isValidTemplateIndex(templ))
         return false;
+    std::vector<TemplateBefore> kept;
+    keepTemplateBefore(kept, bank, templ);
     const bool changed = m_memory.initializeTemplate(bank, templ);
+    recordTemplatesChanged(kept);
     notifyObserverOfTemplateAllParam(bank, templ);
     return changed;
 }
@@ -733,4 +759,197 @@ QList<int> RemoteMemAPI::pendingTemplateSelects()
 {
     PlainLocker lock(m_pendingMutex);
     return m_pendingTemplateSelects;
+}
+
+// ---- Undo ---------------------------------------------------------------
+
+bool RemoteMemAPI::isRecordingUserEdit(int bank) const
+{
+    // Only the current bank is the user's to take back; the other banks are
+    // copies, the keyboard's data or the library's working space.
+    return bank == RemoteMemory::CurrentBank && m_gestureDepth > 0 && !m_replaying
+        && m_gestureThread == std::this_thread::get_id();
+}
+
+void RemoteMemAPI::keepTemplateBefore(std::vector<TemplateBefore>& kept, int bank, int templ)
+{
+    if (!isRecordingUserEdit(bank) || !RemoteMemory::isValidTemplateIndex(templ))
+        return;
+    for (const TemplateBefore& k : kept) {
+        if (k.templ == templ)
+            return;
+    }
+    kept.push_back({templ, m_memory.getTemplateData(bank, templ)});
+}
+
+void RemoteMemAPI::recordTemplatesChanged(const std::vector<TemplateBefore>& kept)
+{
+    const BankData* bank = m_memory.getBank(RemoteMemory::CurrentBank);
+    for (const TemplateBefore& k : kept) {
+        const ControlTemplateData& before = k.data;
+        const ControlTemplateData* after = bank->getTemplate(k.templ);
+        if (before == *after)
+            continue;
+        const int b = RemoteMemory::CurrentBank;
+        auto text = [&](const ParamAddress& a) {
+            const QString old = before.getParamQString(a);
+            const QString now = after->getParamQString(a);
+            if (old != now)
+                m_undo.record(a, old, now);
+        };
+        auto number = [&](const ParamAddress& a) {
+            const int old = before.getParam(a).getCurrentValue();
+            const int now = after->getParam(a).getCurrentValue();
+            if (old != now)
+                m_undo.record(a, old, now);
+        };
+        text(ParamAddress(b, k.templ, ParamAddress::ControllerTemplateName, -1));
+        number(ParamAddress(b, k.templ, ParamAddress::ControllerControlType, -1));
+        text(ParamAddress(b, k.templ, ParamAddress::ControllerVSTiName, -1));
+        for (int knob = 0; knob < ParamAddress::ControllerCount; ++knob) {
+            text(ParamAddress(b, k.templ, knob, ParamAddress::ParamDisplayName));
+            number(ParamAddress(b, k.templ, knob, ParamAddress::ParamCCNumber));
+            number(ParamAddress(b, k.templ, knob, ParamAddress::ParamDisplayFormat));
+            text(ParamAddress(b, k.templ, knob, ParamAddress::ParamRemoteTagID));
+        }
+    }
+}
+
+bool RemoteMemAPI::beginUserGesture()
+{
+    Locker lock(m_memoryLock);
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_gestureDepth > 0 && m_gestureThread != self)
+        return false;
+    m_gestureThread = self;
+    ++m_gestureDepth;
+    return true;
+}
+
+void RemoteMemAPI::endUserGesture()
+{
+    bool changed = false;
+    {
+        Locker lock(m_memoryLock);
+        if (m_gestureDepth == 0 || m_gestureThread != std::this_thread::get_id())
+            return;
+        if (--m_gestureDepth > 0)
+            return;
+        m_gestureThread = std::thread::id();
+        changed = m_undo.commit();
+    }
+    if (changed)
+        emit undoHistoryChanged();
+}
+
+void RemoteMemAPI::beginUndoMerge()
+{
+    Locker lock(m_memoryLock);
+    m_undo.beginMerge();
+}
+
+void RemoteMemAPI::endUndoMerge()
+{
+    Locker lock(m_memoryLock);
+    m_undo.endMerge();
+}
+
+bool RemoteMemAPI::replayStep(bool undoing)
+{
+    {
+        Locker lock(m_memoryLock);
+        // A step taken back in the middle of a gesture would be mixed into
+        // the gesture's own.
+        if (m_gestureDepth > 0)
+            return false;
+        const UndoStep* step = undoing ? m_undo.takeUndo() : m_undo.takeRedo();
+        if (!step)
+            return false;
+        // The step stays in place while it is written: nothing is recorded
+        // while replaying, so the history does not change under it.
+        // A parameter change acts on the template the keyboard shows,
+        // whatever template it was meant for: values of that template go out
+        // as changes, like an edit; every other template touched goes as a
+        // whole dump into its edit buffer once its values are written, as a
+        // swap of templates does.
+        m_replayKeyboardTemplate = keyboardTemplateNumber();
+        std::vector<int> dumped;
+        const auto touch = [&](const UndoCell& cell) {
+            if (cell.templ != m_replayKeyboardTemplate
+                && std::find(dumped.begin(), dumped.end(), int(cell.templ)) == dumped.end())
+                dumped.push_back(cell.templ);
+        };
+        for (const UndoStep::Text& t : step->texts)
+            touch(t.cell);
+        for (const UndoStep::Number& n : step->numbers)
+            touch(n.cell);
+        std::sort(dumped.begin(), dumped.end());
+
+        // Undo is the exact mirror of redo: the last value written goes back
+        // first.
+        m_replaying = true;
+        if (undoing) {
+            for (auto n = step->numbers.rbegin(); n != step->numbers.rend(); ++n)
+                setParam(n->cell.address(), long(n->before));
+            for (auto t = step->texts.rbegin(); t != step->texts.rend(); ++t)
+                setParam(t->cell.address(), t->before);
+        } else {
+            for (const UndoStep::Text& t : step->texts)
+                setParam(t.cell.address(), t.after);
+            for (const UndoStep::Number& n : step->numbers)
+                setParam(n.cell.address(), long(n.after));
+        }
+        m_replaying = false;
+        if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()) {
+            for (int templ : dumped)
+                m_encoder->sendBulk(RemoteMemory::CurrentBank, templ);
+        }
+    }
+    emit undoHistoryChanged();
+    return true;
+}
+
+bool RemoteMemAPI::isHeldBackFromKeyboard(const ParamAddress& address) const
+{
+    return m_replaying && address.isBankParamAdr() && address.templ() != m_replayKeyboardTemplate;
+}
+
+bool RemoteMemAPI::undo()
+{
+    return replayStep(true);
+}
+
+bool RemoteMemAPI::redo()
+{
+    return replayStep(false);
+}
+
+bool RemoteMemAPI::canUndo()
+{
+    Locker lock(m_memoryLock);
+    return m_gestureDepth == 0 && m_undo.canUndo();
+}
+
+bool RemoteMemAPI::canRedo()
+{
+    Locker lock(m_memoryLock);
+    return m_gestureDepth == 0 && m_undo.canRedo();
+}
+
+void RemoteMemAPI::clearUndoHistory()
+{
+    {
+        Locker lock(m_memoryLock);
+        m_undo.clear();
+    }
+    emit undoHistoryChanged();
+}
+
+void RemoteMemAPI::setUndoLimit(int steps)
+{
+    {
+        Locker lock(m_memoryLock);
+        m_undo.setLimit(steps);
+    }
+    emit undoHistoryChanged();
 }

@@ -12,6 +12,7 @@
 #include "editor/memory/PairAdrObs.h"
 #include "editor/memory/ParamAddress.h"
 #include "editor/memory/RemoteMemory.h"
+#include "editor/memory/UndoHistory.h"
 
 #include <QList>
 #include <QObject>
@@ -22,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class MemChangeObserver;
@@ -152,6 +154,32 @@ public:
     void setStoreToFlashSendingFlag(bool send) { m_storeToFlashSendingFlag = send; }
     bool getStoreToFlashSendingFlag() const { return m_storeToFlashSendingFlag; }
 
+    // ---- Undo -----------------------------------------------------------
+    // The user's changes to the template values of the current bank (bank 0)
+    // made inside a gesture are recorded, one step per outermost gesture;
+    // writes from other threads meanwhile (the keyboard's) are not. Gestures
+    // nest on the thread that opened the outermost one; false (nothing
+    // opened) from any other thread while one is open.
+    bool beginUserGesture();
+    void endUserGesture();
+    // While open, the gestures' steps join into one (a drag from press to
+    // release).
+    void beginUndoMerge();
+    void endUndoMerge();
+    // Writes the step's old (new) values back the way a user's edit writes
+    // them: views hear of them, the file counts as modified, and while on
+    // line they go to the keyboard. False when there is nothing to do, or
+    // inside a gesture.
+    bool undo();
+    bool redo();
+    bool canUndo();
+    bool canRedo();
+    // A new bank (New, Open) has nothing to take back.
+    void clearUndoHistory();
+    void setUndoLimit(int steps);
+    // For inspection; hold memoryLock() while using it.
+    const UndoHistory& undoHistory() const { return m_undo; }
+
     // ---- Keyboard activity -------------------------------------------------
     // Any event heard from the keyboard on either of its input ports, noted
     // by the route's watcher and decoder on their pump threads with the time
@@ -184,6 +212,8 @@ signals:
     // block lost, a wrong checksum, another model): the request it answers
     // will never be completed by it.
     void damagedBulkReceive();
+    // Steps were added, taken back, done again or cleared.
+    void undoHistoryChanged();
 
 private:
     enum class NotifyScope { Exact, Bank, Template, Controller };
@@ -192,6 +222,19 @@ private:
     void raiseLibraryEditFlag();
     bool copyBankLocked(int src, int dst);
     void compactObservers();
+    bool isRecordingUserEdit(int bank) const;
+    // The current bank's template as it was before an operation that may
+    // rewrite it whole, kept only while recording.
+    struct TemplateBefore {
+        int templ = -1;
+        ControlTemplateData data;
+    };
+    void keepTemplateBefore(std::vector<TemplateBefore>& kept, int bank, int templ);
+    void recordTemplatesChanged(const std::vector<TemplateBefore>& kept);
+    bool replayStep(bool undoing);
+    // While a step is replayed only values of the template the keyboard
+    // shows go out as parameter changes.
+    bool isHeldBackFromKeyboard(const ParamAddress& address) const;
 
     RemoteMemory m_memory;
     std::recursive_mutex m_memoryLock;
@@ -199,6 +242,12 @@ private:
     int m_notifyDepth = 0;
     bool m_observersDirty = false;
     AddressTransTable m_addressTable;
+
+    UndoHistory m_undo;
+    int m_gestureDepth = 0;
+    std::thread::id m_gestureThread;
+    bool m_replaying = false;
+    int m_replayKeyboardTemplate = -1;
 
     std::unique_ptr<RouteProvider> m_routeProvider;
     EncoderLink* m_encoder = nullptr;
@@ -224,4 +273,24 @@ private:
     std::atomic<bool> m_storeFlag{false};
     std::atomic<bool> m_storeToFlashSendingFlag{false};
     std::atomic<std::int64_t> m_lastKeyboardActivityMs{kNoKeyboardActivity};
+};
+
+// One user gesture for as long as it lives (see beginUserGesture); a null
+// API is allowed and does nothing.
+class UserGesture {
+public:
+    explicit UserGesture(RemoteMemAPI* api)
+        : m_api(api && api->beginUserGesture() ? api : nullptr)
+    {
+    }
+    ~UserGesture()
+    {
+        if (m_api)
+            m_api->endUserGesture();
+    }
+    UserGesture(const UserGesture&) = delete;
+    UserGesture& operator=(const UserGesture&) = delete;
+
+private:
+    RemoteMemAPI* m_api;
 };

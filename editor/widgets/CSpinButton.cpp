@@ -10,9 +10,10 @@
 namespace {
 // A half of the spin button: it takes the clicks and repeats, the spin button
 // draws it.
+// While the mouse holds it down the steps it repeats are one undo step.
 class SpinHalf final : public QAbstractButton {
 public:
-    explicit SpinHalf(QWidget* parent) : QAbstractButton(parent)
+    SpinHalf(QWidget* parent, MemProxy& proxy) : QAbstractButton(parent), m_proxy(proxy)
     {
         setAutoRepeat(true);
         setFocusPolicy(Qt::NoFocus);
@@ -20,15 +21,30 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {}
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_proxy.beginUserHold();
+        QAbstractButton::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QAbstractButton::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton)
+            m_proxy.endUserHold();
+    }
+
+private:
+    MemProxy& m_proxy;
 };
 } // namespace
 
 CSpinButton::CSpinButton(QWidget* parent) : QSlider(Qt::Vertical, parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_up = new SpinHalf(this);
+    m_up = new SpinHalf(this, *this);
     m_up->setObjectName(QStringLiteral("up"));
-    m_down = new SpinHalf(this);
+    m_down = new SpinHalf(this, *this);
     m_down->setObjectName(QStringLiteral("down"));
     // A step at the press and at every repeat.
     connect(m_up, &QAbstractButton::pressed, this, &CSpinButton::stepUp);
@@ -45,6 +61,7 @@ CSpinButton::CSpinButton(QWidget* parent) : QSlider(Qt::Vertical, parent)
 
 CSpinButton::~CSpinButton()
 {
+    endUserHold();
     unregisterFromMemAPI();
 }
 
@@ -141,6 +158,8 @@ void CSpinButton::wheelEvent(QWheelEvent* e)
     m_wheelRest -= notches * 120;
     if (notches != 0)
         setValue(value() + notches * singleStep());
+    if (!m_up->isDown() && !m_down->isDown())
+        endUserHold();
     e->accept();
 }
 

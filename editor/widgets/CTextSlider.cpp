@@ -72,6 +72,7 @@ CTextSlider::CTextSlider(QWidget* parent, PointerDevice& pointer) : QSlider(Qt::
 
 CTextSlider::~CTextSlider()
 {
+    endUserHold();
     unregisterFromMemAPI();
 }
 
@@ -135,6 +136,7 @@ void CTextSlider::mousePressEvent(QMouseEvent* e)
         return;
     }
     m_dragRest = 0.0;
+    beginUserHold();
     m_grab.begin(this, e->globalPosition().toPoint());
     e->accept();
 }
@@ -159,8 +161,11 @@ void CTextSlider::mouseMoveEvent(QMouseEvent* e)
 
 void CTextSlider::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && m_grab.isActive())
-        m_grab.end();
+    if (e->button() == Qt::LeftButton) {
+        if (m_grab.isActive())
+            m_grab.end();
+        endUserHold();
+    }
     e->accept();
 }
 
@@ -181,6 +186,8 @@ void CTextSlider::wheelEvent(QWheelEvent* e)
     m_wheelRest -= notches * 120;
     if (notches != 0)
         setValue(value() + notches * singleStep());
+    if (!m_grab.isActive())
+        endUserHold();
     e->accept();
 }
 

@@ -9,6 +9,8 @@
 #include "tests/protocol/ProtocolTestSupport.h"
 
 #include <QAction>
+
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -125,7 +127,7 @@ TEST_F(LibraryResetOffLine, OriginalDataAtStartupIsOfferedOnlyWhenAKeyboardSentI
 // ---- On line ----------------------------------------------------------------------
 
 class LibraryOnLine : public ::testing::Test {
-protected:
+public:
     LibraryOnLine()
     {
         keyboard = std::make_unique<KeyboardEmulator>();
@@ -217,5 +219,67 @@ TEST_F(LibraryOnLine, EachResetIsSentWithItsStore)
         EXPECT_FALSE(lib.api().getStoreToFlashSendingFlag());
     }
 }
+
+// An accepted library and a reset are one step each: undone and redone on
+// line, the keyboard's edit buffers follow.
+struct LibraryStep {
+    const char* what;
+    std::function<void(LibraryOnLine&)> perform;
+    int templ;              // a template the step changes
+    const char* before;     // its name on the keyboard before the step
+    std::function<std::string(LibraryOnLine&)> after; // and after it
+};
+
+class LibraryUndo : public LibraryOnLine, public ::testing::WithParamInterface<LibraryStep> {};
+
+TEST_P(LibraryUndo, OneStepUndoneAndRedoneOnTheKeyboard)
+{
+    const LibraryStep& step = GetParam();
+    step.perform(*this);
+    if (lib.rig.panel(OverlayPanel::AutoSync)) {
+        pressStart();
+        ASSERT_TRUE(waitOnline());
+    }
+    const std::string after = step.after(*this);
+    ASSERT_NE(after, step.before);
+    ASSERT_EQ(keyboardEdit(step.templ), after);
+    {
+        std::lock_guard lock(lib.api().memoryLock());
+        EXPECT_EQ(lib.api().undoHistory().undoCount(), 1) << "one step";
+    }
+    QAction* undo = lib.rig.window->action(QString::fromUtf8(MenuEditUndo));
+    QAction* redo = lib.rig.window->action(QString::fromUtf8(MenuEditRedo));
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardEdit(step.templ) == step.before; }, 20000));
+    EXPECT_EQ(lib.name(0, step.templ).toStdString(), step.before);
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardEdit(step.templ) == after; }, 20000));
+    EXPECT_EQ(lib.name(0, step.templ).toStdString(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, LibraryUndo,
+    ::testing::Values(
+        // The shown template 12 takes template 3 of an imported file.
+        LibraryStep{"Accept",
+                    [](LibraryOnLine& t) {
+                        t.lib.rig.window->viewLibrary();
+                        t.lib.importFile(t.lib.bankFile(QStringLiteral("u.X5R"), QStringLiteral("Undo ")));
+                        t.lib.ui().listImport->setValue(2);
+                        t.lib.ui().listTemplate->setValue(12);
+                        t.lib.library()->importTemplate();
+                        QTest::mouseClick(t.lib.ui().btnOK, Qt::LeftButton);
+                        WindowRig::settle();
+                    },
+                    12, "Edit 12", [](LibraryOnLine&) { return std::string("Undo 03"); }},
+        LibraryStep{"ResetToFactorySettings",
+                    [](LibraryOnLine& t) {
+                        t.lib.rig.window->editResetFactory();
+                        confirm(t.lib, OverlayPanel::FactorysetConfirm, true);
+                    },
+                    12, "Edit 12", [](LibraryOnLine& t) { return t.lib.name(8, 12).toStdString(); }}),
+    [](const ::testing::TestParamInfo<LibraryStep>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -59,7 +59,17 @@ void EditorLibrary::decide(int templ, EResetMenuItems item)
         return;
     }
 
-    m_api->activateLibraryEdit();
+    {
+        // The whole accept (or reset) is one step of the user's.
+        UserGesture gesture(m_api);
+        m_api->activateLibraryEdit();
+        // Off line first: the bank and the selection go to the keyboard
+        // together, by the synchronisation.
+        if (online)
+            m_api->setONLINEstate(0);
+        m_api->holdTemplateSelect();
+        m_currentTemplateNumber->setMemAPICurrentValue(templ);
+    }
     if (item == ResetHWBackup) {
         // The editor's backup returns to what the keyboard had stored.
         m_api->denyToRaiseFileEditFlag();
@@ -73,10 +83,6 @@ void EditorLibrary::decide(int templ, EResetMenuItems item)
     else if (item == ResetHWBackup)
         m_api->setStoreToFlashSendingFlag(true);
 
-    if (online)
-        m_api->setONLINEstate(0);
-    m_api->holdTemplateSelect();
-    m_currentTemplateNumber->setMemAPICurrentValue(templ);
     m_fileEditFlag->setMemAPICurrentValue(1);
     m_libraryEditFlag->setMemAPICurrentValue(0);
     if (online)

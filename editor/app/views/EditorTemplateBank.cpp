@@ -37,6 +37,7 @@ void EditorTemplate::initializeTemplate()
     if (!m_api)
         return;
     const int templ = shownTemplate();
+    UserGesture gesture(m_api);
     m_api->initializeTemplate(0, templ);
     m_fileEditFlag->setMemAPICurrentValue(1);
     if (m_isOnline->getMemAPICurrentValue() == 1)

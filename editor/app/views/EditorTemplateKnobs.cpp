@@ -110,6 +110,7 @@ void EditorTemplate::copyKnob()
 void EditorTemplate::pasteKnob()
 {
     flashKnob(m_currentKnob);
+    UserGesture gesture(m_api);
     setKnobMimeData(QApplication::clipboard()->mimeData(), m_currentKnob);
 }
 
@@ -128,8 +129,16 @@ bool EditorTemplate::eventFilter(QObject* watched, QEvent* event)
                                                             : -1;
     if (knob < 0) {
         if ((watched == m_ui.txtCCNumber || watched == m_ui.spinCCNumber)
-            && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel))
+            && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel)) {
+            // The template turning into a CC template goes with the CC
+            // number's change as one step: the control's hold, begun here,
+            // ends with its release or its wheel turn.
+            const bool leftPress = event->type() == QEvent::MouseButtonPress
+                && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            if (event->type() == QEvent::Wheel || (leftPress && watched == m_ui.txtCCNumber))
+                dynamic_cast<MemProxy&>(*watched).beginUserHold();
             clickCC();
+        }
         return CFrame::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -250,6 +259,8 @@ bool EditorTemplate::knobDrop(int target, QDropEvent* event)
 {
     if (!m_api || !event->mimeData() || !event->mimeData()->hasFormat(knobMimeType()))
         return false;
+    // A swap, a copy or a paste by content is one step.
+    UserGesture gesture(m_api);
     const int source = localDragKnob(event);
     if (source < 0) {
         setKnobMimeData(event->mimeData(), target);

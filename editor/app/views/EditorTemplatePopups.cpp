@@ -5,6 +5,7 @@
 #include "editor/app/EditorWindowServices.h"
 #include "editor/app/views/GeneralMidiNames.h"
 #include "editor/memory/MemBinding.h"
+#include "editor/memory/RemoteMemAPI.h"
 #include "editor/vstidb/VSTiInfo.h"
 #include "editor/widgets/CLineEdit.h"
 #include "editor/widgets/COnOffButton.h"
@@ -123,6 +124,8 @@ void EditorTemplate::popupVSTiName()
     const int row = popup->chosenRow();
     if (row >= 0 && row < list.size()) {
         const QString chosen = list.at(row);
+        // The name that follows the instrument goes with it as one change.
+        UserGesture gesture(m_api);
         const QString shortName = info->getVSTiExtensionNameFromVSTiName(chosen);
         const QString name = m_ui.editTemplateName->text();
         if (name.isEmpty() || name == automaticName(previous))
@@ -166,6 +169,7 @@ void EditorTemplate::popupRemoteControlParameter(QWidget* anchor, const QPoint& 
     if (!alive)
         return;
     if (chosen && chosen->data(0, RemoteTagIDRole).isValid()) {
+        UserGesture gesture(m_api);
         m_remoteNumber->setMemAPIString(chosen->data(0, RemoteTagIDRole).toString());
         m_ui.btnRemote->click();
     }
@@ -195,6 +199,7 @@ void EditorTemplate::popupCCNumberAndDisplayName(QWidget* anchor, const QPoint& 
         return;
     const int row = popup->chosenRow();
     if (row >= 0 && row < 128) {
+        UserGesture gesture(m_api);
         m_ui.editDisplayName->setText(GeneralMidiDisplayName(row));
         m_ui.txtCCNumber->setValue(row);
         m_ui.btnCC->click();
