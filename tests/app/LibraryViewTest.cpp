@@ -8,6 +8,8 @@
 #include "editor/widgets/CText.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -284,6 +286,36 @@ TEST_F(LibraryView, ThePreviewNamesTheSelectedTemplatesKnobs)
     lib.ui().listTemplate->setValue(7);
     lib.api().setParam(ParamAddress(5, 7, 0, ParamAddress::ParamDisplayName), QStringLiteral("Attack"));
     EXPECT_TRUE(lib.ui().txtKnob[0]->text().endsWith(QStringLiteral("\nAttack")));
+}
+
+TEST_F(LibraryView, TheListsContextMenuOffersTheEditCommandsAtTheSelectedRow)
+{
+    showLibrary();
+    CListView* list = lib.ui().listTemplate;
+    list->setValue(6);
+    QStringList seen;
+    QPoint shownAt;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "no menu open";
+            return;
+        }
+        shownAt = menu->pos();
+        for (QAction* action : menu->actions())
+            seen << action->text() + QLatin1Char('|') + action->shortcut().toString() + QLatin1Char('|')
+                    + (action->isEnabled() ? "on" : "off");
+        menu->actions().value(2)->trigger();
+        menu->close();
+    });
+    // From the keyboard's menu key: at the selected row.
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), list->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(list, &event);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("&Copy|Ctrl+C|on"), QStringLiteral("&Paste|Ctrl+V|off"),
+                                 QStringLiteral("Initialize Template||on")}));
+    EXPECT_EQ(shownAt, list->mapToGlobal(list->itemRect(6).center()));
+    EXPECT_NE(lib.name(5, 6), QStringLiteral("Piano")) << "Initialize Template chosen";
+    EXPECT_EQ(lib.flag("libraryEditFlag"), 1);
 }
 
 } // namespace
