@@ -113,7 +113,9 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
     m_api->setBankAvailableFlag(1, 0);
     m_api->setBankAvailableFlag(1, 1);
 
-    // 9. Menus, clipboard, file-open requests.
+    // 9. The library, menus, clipboard, file-open requests.
+    if (m_libraryView)
+        m_libraryView->initializeList();
     updatesMenuEnabled();
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &EditorMainWindow::updatesMenuEnabled);
     connect(this, &EditorMainWindow::fileOpenRequest, this, qOverload<const QString&>(&EditorMainWindow::fileOpen),
@@ -158,6 +160,8 @@ void EditorMainWindow::buildWidgets()
     connect(m_host, &OverlayHost::viewShortcutsEnabled, this, [this](bool enabled) {
         if (enabled)
             modalDialogClosed();
+        else if (m_libraryView)
+            m_libraryView->enableKeyboardShortcuts(false);
     });
 
     m_stack = new QStackedWidget(this);
@@ -165,9 +169,11 @@ void EditorMainWindow::buildWidgets()
     if (m_parts.templateView)
         m_templateView = m_parts.templateView(this, m_stack);
     m_stack->addWidget(m_templateView ? m_templateView->widget() : new QWidget(m_stack));
-    // The library view joins later; until then its page stays empty.
-    m_libraryPlaceholder = new QWidget(m_stack);
-    m_stack->addWidget(m_libraryPlaceholder);
+    if (m_parts.libraryView)
+        m_libraryView = m_parts.libraryView(this, m_stack);
+    if (!m_libraryView)
+        m_libraryPlaceholder = new QWidget(m_stack);
+    m_stack->addWidget(m_libraryView ? m_libraryView->widget() : m_libraryPlaceholder);
     m_stack->setCurrentIndex(0);
 
     m_closeButton = titleKey(this, "button.close", QPoint(441, 8));

@@ -75,6 +75,7 @@ public:
     void analyzeVSTi() override;
     QString getWorkingFolder() const override;
     void setWorkingFolder(const QString& folder) override;
+    QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     bool fileSaveBank() override;
     void executefileNew() override;
     bool selectFileOpen() override;
@@ -104,6 +105,7 @@ public:
     bool isClosing() const { return m_closing; }
     int currentView() const { return m_view; }
     TemplateViewFace* templateView() const { return m_templateView; }
+    LibraryViewFace* libraryView() const { return m_libraryView; }
     QMenuBar* menuBar() const { return m_menuBar; }
     QAction* action(const QString& text) const;
     COnOffButton* closeButton() const { return m_closeButton; }
@@ -179,6 +181,7 @@ private:
 
     // Commands (EditorMainWindowCommands.cpp).
     bool openFile(const QString& path);
+    int resetTemplate() const;
     int fileEditFlag() const;
     // Undo and redo wait while a panel or a transfer holds the window.
     bool undoLocked() const;
@@ -207,6 +210,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QWidget* m_libraryPlaceholder = nullptr;
     TemplateViewFace* m_templateView = nullptr;
+    LibraryViewFace* m_libraryView = nullptr;
     COnOffButton* m_closeButton = nullptr;
     COnOffButton* m_minimizeButton = nullptr;
     COnOffButton* m_onTopButton = nullptr;

@@ -53,7 +53,12 @@ void EditorMainWindow::updatesMenuEnabled()
         return;
     MenuInputs in;
     in.view = m_view;
-    in.libraryAvailable = false; // the library view joins later
+    in.libraryAvailable = m_libraryView != nullptr;
+    if (m_libraryView && m_view == 1) {
+        in.canCopy = m_libraryView->canCopy();
+        in.canPaste = m_libraryView->canPaste();
+        in.canInitialize = m_libraryView->canInitialize();
+    }
     if (m_templateView && m_view == 0) {
         in.canSaveBank = m_templateView->canSaveBank();
         in.canSaveBankAs = m_templateView->canSaveBankAs();
@@ -235,7 +240,13 @@ void EditorMainWindow::fileSaveBankAs()
 
 void EditorMainWindow::fileImportTemplate()
 {
-    // Carried out by the library view, which joins later.
+    if (m_view == 1 && m_libraryView && m_host->lockCount() == 0)
+        m_libraryView->importBank();
+}
+
+QString EditorMainWindow::openFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    return m_seams.openFileName(this, title, folder, filter);
 }
 
 QString EditorMainWindow::getWorkingFolder() const
@@ -254,18 +265,24 @@ void EditorMainWindow::editCopy()
 {
     if (m_view == 0 && m_templateView && m_templateView->canCopy())
         m_templateView->copyKnob();
+    else if (m_view == 1 && m_libraryView && m_libraryView->canCopy())
+        m_libraryView->copyTemplate();
 }
 
 void EditorMainWindow::editPaste()
 {
     if (m_view == 0 && m_templateView && m_templateView->canPaste())
         m_templateView->pasteKnob();
+    else if (m_view == 1 && m_libraryView && m_libraryView->canPaste())
+        m_libraryView->pasteTemplate();
 }
 
 void EditorMainWindow::editInitialize()
 {
     if (m_view == 0 && m_templateView && m_templateView->canInitialize())
         m_templateView->initializeTemplate();
+    else if (m_view == 1 && m_libraryView && m_libraryView->canInitialize())
+        m_libraryView->initializeTemplate();
 }
 
 bool EditorMainWindow::undoLocked() const
@@ -304,12 +321,42 @@ void EditorMainWindow::viewTemplate()
 
 void EditorMainWindow::viewLibrary()
 {
-    // The library view joins later; its button stays disabled until then.
+    if (m_view == 1 || !m_libraryView)
+        return;
+    m_api->setupLibraryBank();
+    m_libraryView->setCurrentTemplateNumber(m_templateView ? m_templateView->getCurrentTemplateNumber() : 0);
+    m_libraryView->updateLibrary();
+    m_view = 1;
+    updateWindowSize();
+    m_stack->setCurrentIndex(1);
+    m_libraryView->focusList();
+    updatesMenuEnabled();
 }
 
-void EditorMainWindow::resetStoredData() {}
-void EditorMainWindow::restoreHWBackup() {}
-void EditorMainWindow::resetFactorySet() {}
+// The template the resets show afterwards: the one shown in the template
+// editor, or the library's selection.
+int EditorMainWindow::resetTemplate() const
+{
+    return m_view == 0 && m_templateView ? m_templateView->getCurrentTemplateNumber() : -1;
+}
+
+void EditorMainWindow::resetStoredData()
+{
+    if (m_libraryView)
+        m_libraryView->resetStoredData(resetTemplate());
+}
+
+void EditorMainWindow::restoreHWBackup()
+{
+    if (m_libraryView)
+        m_libraryView->restoreHWBackup(resetTemplate());
+}
+
+void EditorMainWindow::resetFactorySet()
+{
+    if (m_libraryView)
+        m_libraryView->resetFactorySet(resetTemplate());
+}
 
 // ---- Help -------------------------------------------------------------------------
 

@@ -26,6 +26,8 @@ void EditorMainWindow::chooseStartupHost()
     if (other) {
         if (m_templateView)
             m_templateView->updateDAW();
+        if (m_libraryView)
+            m_libraryView->updateDAW();
     } else {
         analyzeVSTi();
     }
@@ -115,6 +117,8 @@ void EditorMainWindow::setDAWName(const QString& name)
     if (m_dawName == QLatin1String(OtherDAW)) {
         if (m_templateView)
             m_templateView->updateDAW();
+        if (m_libraryView)
+            m_libraryView->updateDAW();
     } else if (!m_dawName.isEmpty() && m_dawName != previous) {
         analyzeVSTi();
     }
@@ -145,6 +149,8 @@ void EditorMainWindow::vstiScanFinished()
 {
     if (m_templateView)
         m_templateView->updateDAW();
+    if (m_libraryView)
+        m_libraryView->updateDAW();
 }
 
 void EditorMainWindow::updateOnline()
@@ -251,7 +257,8 @@ bool EditorMainWindow::hasSettled() const
 
 void EditorMainWindow::modalDialogClosed()
 {
-    // The library view's shortcuts come back with it; nothing to switch yet.
+    if (m_libraryView)
+        m_libraryView->enableKeyboardShortcuts(true);
 }
 
 // ---- Panels the user asks for ------------------------------------------------

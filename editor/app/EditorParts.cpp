@@ -3,6 +3,7 @@
 #include "editor/app/panels/AnalyzeVSTi.h"
 #include "editor/app/panels/AutoSync.h"
 #include "editor/app/panels/PortMessages.h"
+#include "editor/app/views/EditorLibrary.h"
 #include "editor/app/views/EditorTemplate.h"
 #include "editor/vstidb/VSTiInfo.h"
 
@@ -11,6 +12,9 @@ EditorParts defaultEditorParts()
     EditorParts parts;
     parts.templateView = [](EditorWindowServices* window, QWidget* parent) -> TemplateViewFace* {
         return new EditorTemplate(window, parent);
+    };
+    parts.libraryView = [](EditorWindowServices* window, QWidget* parent) -> LibraryViewFace* {
+        return new EditorLibrary(window, parent);
     };
     parts.autoSync = [](EditorWindowServices* window, bool sendEditorData, bool editBuffersOnly) -> QWidget* {
         return new AutoSync(window, sendEditorData, editBuffersOnly);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "editor/app/LibraryViewFace.h"
 #include "editor/app/TemplateViewFace.h"
 
 class EditorWindowServices;
@@ -19,6 +20,9 @@ class VSTiInfo;
 
 struct EditorParts {
     std::function<TemplateViewFace*(EditorWindowServices* window, QWidget* parent)> templateView;
+    // The library page; without it the library and the resets are not
+    // offered.
+    std::function<LibraryViewFace*(EditorWindowServices* window, QWidget* parent)> libraryView;
     // Panels (EditorOverlap) made on the window; the synchronisation panel
     // has the slot activePort(), called when the keyboard shows up while
     // the panel is open.

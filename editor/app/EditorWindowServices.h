@@ -4,6 +4,7 @@
 // so that each can be built and tested on its own (tests give them a
 // stand-in window).
 
+#include <QFileDialog>
 #include <QFont>
 #include <QMessageBox>
 #include <QString>
@@ -68,6 +69,11 @@ public:
     // Files.
     virtual QString getWorkingFolder() const = 0;
     virtual void setWorkingFolder(const QString& folder) = 0;
+    // The platform's open dialog; an empty answer is a cancel.
+    virtual QString openFileName(const QString& title, const QString& folder, const QString& filter)
+    {
+        return QFileDialog::getOpenFileName(windowWidget(), title, folder, filter);
+    }
     // True when the bank was saved.
     virtual bool fileSaveBank() = 0;
     virtual void executefileNew() = 0;

@@ -3,6 +3,8 @@
 #include "TemplateStandInWindow.h"
 
 #include "editor/app/EditorConstants.h"
+#include "editor/app/views/DragOrigin.h"
+#include "editor/file/EditorData.h"
 #include "editor/widgets/CFrame.h"
 #include "editor/widgets/FlashFrame.h"
 #include "shared/clock/Clock.h"
@@ -80,19 +82,30 @@ protected:
     }
     static QRect grown(QRect knobPlace) { return knobPlace.adjusted(-1, -1, 1, 1); }
 
-    // Drags the document of knob `from` over knob `to` and drops it there.
-    // Returns whether the drop was accepted, and its action.
+    // Drags the document of knob `from` over knob `to` and drops it there,
+    // as a drag started on knob `from` of this view. Returns whether the
+    // drop was accepted, and its action.
     std::pair<bool, Qt::DropAction> dropKnob(int from, int to, Qt::KeyboardModifiers modifiers)
     {
         std::unique_ptr<QMimeData> data(view->createKnobMimeData(from));
+        DragOrigin::setStandIn(view->form().btnKnob[size_t(from)]);
+        const auto result = dropData(data.get(), to, modifiers);
+        DragOrigin::setStandIn(nullptr);
+        return result;
+    }
+    // Drops the data on knob `to`; a drag from no widget of this editor
+    // unless a test says otherwise.
+    std::pair<bool, Qt::DropAction> dropData(QMimeData* data, int to, Qt::KeyboardModifiers modifiers)
+    {
         QWidget* target = view->form().btnKnob[size_t(to)];
         const QPointF at(10, 10);
-        const Qt::DropActions offered = modifiers == Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
-        QDragEnterEvent enter(at.toPoint(), offered, data.get(), Qt::LeftButton, modifiers);
+        // The editor's drags offer both; the drop chooses.
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at.toPoint(), offered, data, Qt::LeftButton, modifiers);
         QApplication::sendEvent(target, &enter);
         if (!enter.isAccepted() || enter.dropAction() == Qt::IgnoreAction)
             return {false, Qt::IgnoreAction};
-        QDropEvent drop(at, offered, data.get(), Qt::LeftButton, modifiers);
+        QDropEvent drop(at, offered, data, Qt::LeftButton, modifiers);
         QApplication::sendEvent(target, &drop);
         return {drop.isAccepted(), drop.dropAction()};
     }
@@ -167,6 +180,32 @@ TEST_F(TemplateKnobs, DropWithControlCopiesAndLeavesTheSource)
     EXPECT_EQ(knob(5), b2);
     EXPECT_EQ(view->currentKnob(), 10);
     EXPECT_EQ(flashes(), QList<QRect>{grown(C3Place)});
+}
+
+TEST_F(TemplateKnobs, ADropFromAnotherEditorIsPastedByContent)
+{
+    // Another editor's knob B2 (number 5), dragged over here onto C3: its
+    // number names a knob of that editor, not of this one.
+    RemoteMemAPI other;
+    while (other.getQuantityOfBank() < 1)
+        other.createBank();
+    other.setParam(ParamAddress(0, 0, 5, 0), QStringLiteral("Far Away"));
+    other.setParam(ParamAddress(0, 0, 5, 1), 12L);
+    QMimeData data;
+    data.setData(QString::fromLatin1(KnobMimeType), EditorData::getKnobMimeData(&other, 0, 5));
+    const Knob b2 = knob(5);
+
+    const auto [accepted, action] = dropData(&data, 10, Qt::NoModifier);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(action, Qt::CopyAction);
+    EXPECT_EQ(knob(10), (Knob{QStringLiteral("Far Away"), 12, 0, other.getParamQString(ParamAddress(0, 0, 5, 3))}));
+    EXPECT_EQ(knob(5), b2) << "this editor's knob B2 is not touched";
+    EXPECT_EQ(view->currentKnob(), 10);
+
+    // Onto the knob of the same number: still a paste, not a refused swap
+    // with itself.
+    EXPECT_TRUE(dropData(&data, 5, Qt::NoModifier).first);
+    EXPECT_EQ(knob(5).name, QStringLiteral("Far Away"));
 }
 
 TEST_F(TemplateKnobs, DropsThatAreRefused)

@@ -9,6 +9,7 @@
 #include "editor/app/EditorConstants.h"
 #include "editor/app/EditorMainWindowRules.h"
 #include "editor/app/panels/AutoSync.h"
+#include "editor/app/views/DragOrigin.h"
 #include "editor/app/views/EditorTemplate.h"
 #include "editor/widgets/CLineEdit.h"
 #include "editor/widgets/CRadioButton.h"
@@ -150,17 +151,19 @@ public:
     std::size_t seen = 0;
 };
 
-// Drops knob `from`'s document on knob `to` of the view, as the knob drag
-// does.
+// Drops knob `from`'s document on knob `to` of the view, as the view's own
+// knob drag does.
 void dropKnob(EditorTemplate& view, int from, int to)
 {
     std::unique_ptr<QMimeData> data(view.createKnobMimeData(from));
     QWidget* target = view.form().btnKnob[std::size_t(to)];
     const QPointF at(10, 10);
+    DragOrigin::setStandIn(view.form().btnKnob[std::size_t(from)]);
     QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+    DragOrigin::setStandIn(nullptr);
 }
 
 struct Gesture {

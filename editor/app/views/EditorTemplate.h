@@ -141,6 +141,8 @@ private:
     bool knobDrop(int knob, QDropEvent* event);
     bool knobContextMenu(int knob, QContextMenuEvent* event);
     void startKnobDrag(int knob, Qt::KeyboardModifiers modifiers);
+    // The knob a drag of this view's own carries; -1 for any other drag.
+    int localDragKnob(const QDropEvent* event) const;
 
     EditorWindowServices* m_window;
     RemoteMemAPI* m_api;

@@ -5,6 +5,7 @@
 
 #include "editor/app/EditorConstants.h"
 #include "editor/app/EditorWindowServices.h"
+#include "editor/app/views/DragOrigin.h"
 #include "editor/file/EditorData.h"
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/widgets/CFrame.h"
@@ -207,7 +208,7 @@ void EditorTemplate::startKnobDrag(int knob, Qt::KeyboardModifiers modifiers)
     drag->setMimeData(createKnobMimeData(knob));
     drag->setPixmap(picture);
     drag->setHotSpot(m_pressPosition + m_knobButton[size_t(knob)]->pos() - frame->pos());
-    drag->exec(copyModifier(modifiers) ? Qt::CopyAction : Qt::MoveAction);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, copyModifier(modifiers) ? Qt::CopyAction : Qt::MoveAction);
 }
 
 bool EditorTemplate::knobKeyPress(int knob, QKeyEvent* event)
@@ -221,14 +222,31 @@ bool EditorTemplate::knobKeyPress(int knob, QKeyEvent* event)
     return true;
 }
 
+int EditorTemplate::localDragKnob(const QDropEvent* event) const
+{
+    // Only a drag started on one of this view's knobs says which knob it
+    // carries; the number inside the data is trusted no further than that.
+    QObject* source = DragOrigin::of(event);
+    const int knob = source && source->isWidgetType() ? getKnobNumberFromKnobButton(static_cast<QWidget*>(source)) : -1;
+    return knob >= 0 && getKnobNumberFromKnobMimeData(event->mimeData()) == knob ? knob : -1;
+}
+
 bool EditorTemplate::knobDragEnterOrMove(int knob, QDropEvent* event)
 {
     // Drag enter events are drag move events too; the answer holds for the
     // whole button, so the knob is not asked again while the pointer is on it.
     auto* move = static_cast<QDragMoveEvent*>(event);
-    const int source = getKnobNumberFromKnobMimeData(move->mimeData());
     const QRect whole = m_knobButton[size_t(knob)]->rect();
-    if (source >= 0 && source != knob) {
+    if (!move->mimeData() || !move->mimeData()->hasFormat(knobMimeType())) {
+        move->ignore(whole);
+        return true;
+    }
+    const int source = localDragKnob(move);
+    if (source < 0) {
+        // From elsewhere: pasted by content.
+        move->setDropAction(Qt::CopyAction);
+        move->accept(whole);
+    } else if (source != knob) {
         move->setDropAction(copyModifier(move->modifiers()) ? Qt::CopyAction : Qt::MoveAction);
         move->accept(whole);
     } else {
@@ -239,10 +257,20 @@ bool EditorTemplate::knobDragEnterOrMove(int knob, QDropEvent* event)
 
 bool EditorTemplate::knobDrop(int target, QDropEvent* event)
 {
+    if (!m_api || !event->mimeData() || !event->mimeData()->hasFormat(knobMimeType()))
+        return false;
     // A swap, a copy or a paste by content is one step.
     UserGesture gesture(m_api);
-    const int source = getKnobNumberFromKnobMimeData(event->mimeData());
-    if (source < 0 || source == target || !m_api)
+    const int source = localDragKnob(event);
+    if (source < 0) {
+        setKnobMimeData(event->mimeData(), target);
+        event->setDropAction(Qt::CopyAction);
+        flashKnob(target);
+        event->accept();
+        m_knobButton[size_t(target)]->click();
+        return true;
+    }
+    if (source == target)
         return false;
     const int templ = shownTemplate();
     if (copyModifier(event->modifiers())) {

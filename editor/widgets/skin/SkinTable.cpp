@@ -47,11 +47,12 @@ constexpr Decor libraryView[] = {
     {Decor::Plate, {0, 0, 442, 20}},
     {Decor::Caption, {8, 4, 80, 12}, "LIBRARY"},
     {Decor::Caption, {8, 24, 120, 11}, "TEMPLATES"},
-    {Decor::Well, {6, 36, 212, 210}},
+    {Decor::Well, {6, 36, 212, 201}},
     {Decor::Caption, {226, 24, 120, 11}, "IMPORT"},
-    {Decor::Well, {224, 36, 212, 210}},
-    {Decor::Caption, {8, 252, 120, 11}, "PREVIEW"},
-    {Decor::Well, {6, 264, 430, 132}},
+    {Decor::Well, {224, 36, 212, 201}},
+    {Decor::Well, {226, 240, 125, 18}},
+    {Decor::Caption, {8, 262, 120, 11}, "PREVIEW"},
+    {Decor::Well, {6, 274, 430, 122}},
 };
 constexpr Decor panelPlate[] = {
     {Decor::Plate, {16, 110, 410, 180}},
