@@ -71,12 +71,12 @@ void EditorLibrary::createNotifiers()
 
     // The preview's watchers follow the previewed template with its frame.
     for (const char* what : {"vstiName", "controlType"})
-        connect(notifier(what, m_ui.framePreview), &CSimpleNotifier::update, this, &EditorLibrary::updatePreview);
+        connect(notifier(what, m_ui.framePreview), &CSimpleNotifier::update, this, &EditorLibrary::previewValueChanged);
     for (const char* knob : TemplateKnobNames)
         for (const char* what : {"/remoteNumber", "/ccNumber", "/displayName"}) {
             auto* n = new CSimpleNotifier(QStringLiteral("knob") + QLatin1String(knob) + QLatin1String(what),
                                           m_ui.framePreview);
-            connect(n, &CSimpleNotifier::update, this, &EditorLibrary::updatePreview);
+            connect(n, &CSimpleNotifier::update, this, &EditorLibrary::previewValueChanged);
         }
     assignBank(m_ui.framePreview, LibraryBank);
 }
@@ -230,8 +230,24 @@ void EditorLibrary::updateBankNumber()
 
 // ---- Preview ------------------------------------------------------------------
 
+void EditorLibrary::previewValueChanged()
+{
+    if (isVisible())
+        updatePreview();
+    else
+        m_previewStale = true;
+}
+
+void EditorLibrary::showEvent(QShowEvent* event)
+{
+    if (m_previewStale)
+        updatePreview();
+    CFrame::showEvent(event);
+}
+
 void EditorLibrary::updatePreview()
 {
+    m_previewStale = false;
     if (!m_api)
         return;
     const int bank = getBankNumber();

@@ -26,6 +26,7 @@ class QDropEvent;
 class QMimeData;
 class QMouseEvent;
 class QShortcut;
+class QShowEvent;
 class RemoteMemAPI;
 
 namespace zeno {
@@ -108,7 +109,14 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The preview's watchers fire once per changed value; copying a whole
+    // bank into the library while the page is hidden would redraw the preview
+    // for each of them, so a hidden page refreshes once when it is shown.
+    void previewValueChanged();
     void createNotifiers();
     void connectControls();
     CListView* selectedList() const;
@@ -141,6 +149,7 @@ private:
     bool m_importFileLoaded = false;
     bool m_templateListReady = true;
     bool m_pasteAllowed = false;
+    bool m_previewStale = false; // values changed while the page was hidden
 
     // Where a drag may start, and the drag this view started.
     QPoint m_pressPosition;
