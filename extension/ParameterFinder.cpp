@@ -1,6 +1,7 @@
 #include "extension/ParameterFinder.h"
 
 #include "extension/ZenoHostUseful.h"
+#include "extension/ZenoUseful.h"
 
 #include <cstdio>
 
