@@ -20,7 +20,9 @@ const char* const kProject = R"({
     {"name": "Vocals", "type": "audio", "volume": -3, "pan": -0.2},
     {"name": "Sequence", "type": "midi"},
     {"name": "Keys", "type": "instrument", "instrument": "Pia",
-     "parameters": [{"tag": 7, "name": "Hammer", "min": 0, "max": 1, "default": 0, "value": 0.5}]}
+     "parameters": [{"tag": 7, "name": "Hammer", "min": 0, "max": 1, "default": 0, "value": 0.5}]},
+    {"name": "Pad", "type": "instrument", "instrument": "Harmonia Strings Deluxe",
+     "parameters": [{"tag": 9, "name": "Bow Pressure", "min": 0, "max": 1, "default": 0, "value": 0.5}]}
   ]})";
 
 const std::vector<std::string> kLeadTemplate{"000004212", "000004202", "000004213", "100000401",
@@ -189,6 +191,20 @@ TEST_F(Core, ATemplateWhoseNameOnlyBeginsWithTheInstrumentsIsAnotherInstruments)
     EXPECT_FALSE(binding(0).bound);
     EXPECT_FALSE(binding(1).bound);
     EXPECT_STREQ(binding(1).name, "");
+}
+
+TEST_F(Core, ALongInstrumentNameIsAnnouncedAndMatchedByItsFirstTwelveCharacters)
+{
+    startWith(kProject);
+    m_host->projectModel()->selectChannel(5);
+    idleSteps();
+    ASSERT_EQ(takeSent().instrumentNames(), std::vector<std::string>{"HarmoniaStri"});
+    keyboardSends(templateName("HarmoniaStri"));
+    keyboardSends(allIDs({"000000009"}));
+    syncCore();
+    idleSteps();
+    EXPECT_EQ(takeSent().name(0), std::optional<std::string>("Bow Pressure"));
+    EXPECT_TRUE(binding(0).bound);
 }
 
 TEST_F(Core, AHostNamingItsVersionByMajorAndMinorOnlyIsAccepted)
