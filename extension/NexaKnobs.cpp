@@ -303,7 +303,8 @@ void CommonBase_Nexa::SendQuickControlParamName(int knob)
     KnobSlot& owner = m_slots[std::size_t(slot.owner)];
     std::u16string target = Useful::getValueString(owner.destination.get());
     StrConv::ConvertQCParamNameToEnglish(host(), target);
-    const std::string prefix = "Q" + std::to_string(owner.id) + ":";
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "Q%u:", unsigned(owner.id));
     slot.name = prefix + Useful::getCString(target);
     if (slot.owner != knob)
         owner.name = slot.name;
