@@ -3,152 +3,200 @@
 #include "extension/ModuleGlobals.h"
 #include "extension/NexaDispatch.h"
 #include "extension/ZenoMessages.h"
+#include "extension/ZenoUseful.h"
+
+#include <string_view>
 
 namespace zeno::ext {
 
 using cantor::HostRef;
+
+namespace {
+
+constexpr const char* kActionCategory = "ZenoA/ZenoB";
+constexpr const char* kActionName = "Open Browser";
+
+// Traces each message, then hands it to the core.
+class TracedHandlers final : public CoreMessageHandlers {
+public:
+    TracedHandlers(TracingHandlers& trace, CoreMessageHandlers& core) : m_trace(trace), m_core(core) {}
+    void ReceiveTemplateVSTiName(const std::string& name) override
+    {
+        m_trace.ReceiveTemplateVSTiName(name);
+        m_core.ReceiveTemplateVSTiName(name);
+    }
+    void ReceiveAllParamIDs(const std::array<ParamID, k_knobCount>& ids) override
+    {
+        m_trace.ReceiveAllParamIDs(ids);
+        m_core.ReceiveAllParamIDs(ids);
+    }
+    void ReceiveOneParamID(int knob, const ParamID& id) override
+    {
+        m_trace.ReceiveOneParamID(knob, id);
+        m_core.ReceiveOneParamID(knob, id);
+    }
+    void ReceiveRemoteModeOn() override
+    {
+        m_trace.ReceiveRemoteModeOn();
+        m_core.ReceiveRemoteModeOn();
+    }
+    void ReceiveCatchReset(const CatchReset& reset) override
+    {
+        m_trace.ReceiveCatchReset(reset);
+        m_core.ReceiveCatchReset(reset);
+    }
+    void ReceiveSliderParamChange(int knob, int position) override
+    {
+        m_trace.ReceiveSliderParamChange(knob, position);
+        m_core.ReceiveSliderParamChange(knob, position);
+    }
+    void ReceiveProgramChangeModeRequest() override
+    {
+        m_trace.ReceiveProgramChangeModeRequest();
+        m_core.ReceiveProgramChangeModeRequest();
+    }
+
+private:
+    TracingHandlers& m_trace;
+    CoreMessageHandlers& m_core;
+};
+
+} // namespace
 
 plugabi::FUnknown* Zeno_Nexa::newInstance(void*)
 {
     return static_cast<plugabi::IPluginBase*>(new Zeno_Nexa());
 }
 
-Zeno_Nexa::Zeno_Nexa() : TracingHandlers([this](const std::string& line) { m_trace.line(line); }) {}
+Zeno_Nexa::Zeno_Nexa() : m_tracing([this](const std::string& line) { m_trace.line(line); }) {}
 
-Zeno_Nexa::~Zeno_Nexa()
-{
-    EndReceiveThread();
-}
+Zeno_Nexa::~Zeno_Nexa() = default;
 
-plugabi::tresult Zeno_Nexa::queryInterface(const plugabi::TUID iid, void** obj)
+bool Zeno_Nexa::IsTargetDAW(plugabi::FUnknown* context)
 {
-    if (obj == nullptr)
-        return plugabi::kInvalidArgument;
-    if (plugabi::kFUnknownIID.Equals(iid) || plugabi::kIPluginBaseIID.Equals(iid)) {
-        addRef();
-        *obj = static_cast<plugabi::IPluginBase*>(this);
-        return plugabi::kResultOk;
-    }
-    if (cantor::IIdleHandler::iid.Equals(iid)) {
-        addRef();
-        *obj = static_cast<cantor::IIdleHandler*>(this);
-        return plugabi::kResultOk;
-    }
-    *obj = nullptr;
-    return plugabi::kNoInterface;
-}
-
-plugabi::uint32 Zeno_Nexa::addRef()
-{
-    return ++m_refs;
-}
-
-plugabi::uint32 Zeno_Nexa::release()
-{
-    const plugabi::uint32 left = --m_refs;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-plugabi::tresult Zeno_Nexa::initialize(plugabi::FUnknown* context)
-{
-    if (gpHostClasses.load() != nullptr)
-        return plugabi::kResultFalse; // one extension service per module
-    auto host = HostRef<cantor::IHostClasses>::query(context);
-    if (!host)
-        return plugabi::kResultFalse;
-    gpHostClasses = host.detach();
-    if (auto platform = HostRef<cantor::IPlatform>::service(gpHostClasses.load()))
-        m_idleRegistered = platform->registerIdleHandler(this) == plugabi::kResultOk;
-    return plugabi::kResultOk;
-}
-
-plugabi::tresult Zeno_Nexa::terminate()
-{
-    cantor::IHostClasses* host = gpHostClasses.load();
-    if (auto platform2 = HostRef<cantor::IPlatform2>::service(host))
-        if (!platform2->isTerminationAllowed())
-            return plugabi::kResultFalse;
-    EndReceiveThread();
-    if (m_idleRegistered)
-        if (auto platform = HostRef<cantor::IPlatform>::service(host))
-            platform->unregisterIdleHandler(this);
-    m_idleRegistered = false;
-    if (host != nullptr && gpHostClasses.compare_exchange_strong(host, nullptr))
-        host->release();
-    return plugabi::kResultOk;
+    auto app = HostRef<cantor::IHostApplicationW>::query(context);
+    if (!app)
+        return false;
+    DAWInfo info;
+    info.analyzeDAWInfo(app.get());
+    if (!info.isAllInfoAnalyzed() || info.nameIndex() == 1)
+        return false;
+    if (info.nameIndex() == 6)
+        return info.compareVersion(5, 5, -1) >= 0;
+    return info.major() > 5;
 }
 
 void Zeno_Nexa::onIdle()
 {
-    if (m_startPending) {
-        if (gbRemoteDeviceAdded) {
-            BeginReceiveThread();
-            m_startPending = false;
-        }
-    } else {
-        std::deque<ExtMessagePtr> messages;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (m_messagesPending) {
-                messages.swap(m_received);
-                m_messagesPending = false;
-            }
-        }
-        for (const auto& message : messages)
-            DispatchCoreMessage(*message, *this);
-    }
+    CommonBase_Nexa::onIdle();
     if (m_programChangeModeRequest) {
         m_programChangeModeRequest = false;
         SendProgramChangeMode();
     }
 }
 
-void Zeno_Nexa::storeExtensionMessage(ExtMessagePtr message)
+void Zeno_Nexa::ReceiveExtensionMessage(const ExtMessage& message)
 {
-    if (!message)
-        return;
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_received.push_back(std::move(message));
-    m_messagesPending = true;
+    TracedHandlers handlers(m_tracing, *this);
+    DispatchCoreMessage(message, handlers);
 }
 
 void Zeno_Nexa::ReceiveRemoteModeOn()
 {
-    TracingHandlers::ReceiveRemoteModeOn();
     SendProgramChangeMode();
+    m_remoteModeOn = true;
 }
 
 void Zeno_Nexa::ReceiveProgramChangeModeRequest()
 {
-    TracingHandlers::ReceiveProgramChangeModeRequest();
     m_programChangeModeRequest = true;
+}
+
+void Zeno_Nexa::AddActions()
+{
+    auto actions = HostRef<cantor::IActionManager>::service(host());
+    if (!actions || m_actionsAdded)
+        return;
+    actions->registerHandler(this);
+    actions->declareAction(kActionCategory, kActionName);
+    m_actionsAdded = true;
+}
+
+void Zeno_Nexa::RemoveActions()
+{
+    if (!m_actionsAdded)
+        return;
+    if (auto actions = HostRef<cantor::IActionManager>::service(host())) {
+        actions->removeAction(kActionCategory, kActionName);
+        actions->unregisterHandler(this);
+    }
+    m_actionsAdded = false;
+}
+
+cantor::tresult Zeno_Nexa::handleAction(cantor::FIDString category, cantor::FIDString name, cantor::TBool checkOnly)
+{
+    if (!category || std::string_view(category) != kActionCategory || !name || std::string_view(name) != kActionName)
+        return cantor::kResultFalse;
+    if (checkOnly)
+        return cantor::kResultOk;
+    auto actions = HostRef<cantor::IActionManager>::service(host());
+    if (!actions)
+        return cantor::kResultOk;
+    const bool instrumentTrack =
+        m_instrument && (Useful::isInstrumentTrack(m_selectedChannel) || Useful::isMIDITrack(m_selectedChannel));
+    if (instrumentTrack)
+        actions->performAction("Preset", "Open Browser");
+    else
+        actions->performAction("Project", "Track Preset: Open Browser");
+    return cantor::kResultOk;
+}
+
+ParameterController::CatchInfo Zeno_Nexa::GetCatchPosition(int knob) const
+{
+    const KnobSlot& slot = m_slots[std::size_t(knob)];
+    return slot.controller.GetCatchInfo(slot.lastPosition);
+}
+
+void Zeno_Nexa::SendOneParamName(int knob)
+{
+    if (knob < 0 || knob >= k_knobCount)
+        return;
+    const KnobSlot& owner = m_slots[std::size_t(m_slots[std::size_t(knob)].owner)];
+    if (auto message = BuildParamNameMessage(knob, owner.name))
+        sendToAll(*message);
+}
+
+void Zeno_Nexa::SendOneParamValue(int knob)
+{
+    if (knob < 0 || knob >= k_knobCount)
+        return;
+    const auto catchInfo = GetCatchPosition(knob);
+    if (auto message = BuildParamValueMessage(knob, AddParamValueToMessage(knob), catchInfo.flag, catchInfo.position))
+        sendToAll(*message);
+}
+
+void Zeno_Nexa::SendAllParamNames()
+{
+    for (int k = 0; k < k_knobCount; ++k)
+        SendOneParamName(k);
+}
+
+void Zeno_Nexa::SendAllParamValues()
+{
+    for (int k = 0; k < k_knobCount; ++k)
+        SendOneParamValue(k);
+}
+
+void Zeno_Nexa::SendVSTiName(const std::string& name)
+{
+    if (name.empty())
+        return;
+    sendToAll(BuildVstiNameMessage(name));
 }
 
 void Zeno_Nexa::SendProgramChangeMode()
 {
-    // Nothing is selected yet at this stage, so never "MIDI track without
-    // instrument".
-    const ExtMessage message = BuildPcModeMessage(false);
-    gSysExSending.forEach([&](int, CNfunction& channel) { channel.post(std::make_unique<ExtMessage>(message)); });
-}
-
-void Zeno_Nexa::BeginReceiveThread()
-{
-    if (m_receiveThread)
-        return;
-    gSysExReceiving.setQuit(false);
-    m_receiveThread = std::make_unique<ExtensionThread>(this, nullptr, gSysExReceiving);
-    m_receiveThread->start();
-}
-
-void Zeno_Nexa::EndReceiveThread()
-{
-    if (!m_receiveThread)
-        return;
-    m_receiveThread->stop();
-    m_receiveThread.reset();
+    sendToAll(BuildPcModeMessage(Useful::isMIDITrack(m_selectedChannel) && m_instrument == nullptr));
 }
 
 } // namespace zeno::ext

@@ -1,69 +1,48 @@
 #pragma once
-// The extension service the host creates once. This part keeps the host's
-// classes for the module, runs in the host's idle callback, receives what the
-// remote devices post on the receiving channel and dispatches it; the handlers
-// record what they were handed (ExtensionTrace) and answer the two requests
-// for the program-change mode.
+// The extension service the host creates once, for the ZenoA/ZenoB keyboard:
+// the host check, the preset-browser action, the message dispatch and the
+// messages this keyboard understands. The logic is CommonBase_Nexa's. Every
+// message handed to the core is also described in the diagnostic trace
+// (ExtensionTrace, ZENO_EXTENSION_TRACE=FILE).
 
-#include "extension/ExtensionChannel.h"
 #include "extension/ExtensionTrace.h"
-#include "extension/host/Host.h"
-
-#include <atomic>
-#include <deque>
-#include <memory>
-#include <mutex>
+#include "extension/NexaCore.h"
 
 namespace zeno::ext {
 
-class Zeno_Nexa final : public plugabi::IPluginBase,
-                        public cantor::IIdleHandler,
-                        public IReceiver,
-                        public TracingHandlers {
+class Zeno_Nexa final : public CommonBase_Nexa {
 public:
     static plugabi::FUnknown* newInstance(void* context);
 
-    plugabi::tresult queryInterface(const plugabi::TUID iid, void** obj) override;
-    plugabi::uint32 addRef() override;
-    plugabi::uint32 release() override;
-
-    // 1 without the host's classes; else keeps them (gpHostClasses) and
-    // registers for idle calls.
-    plugabi::tresult initialize(plugabi::FUnknown* context) override;
-    // 1 when the host does not allow it yet; else stops the receiving
-    // thread, unregisters and gives the host's classes back.
-    plugabi::tresult terminate() override;
-
-    // One step per call: start receiving once a remote device exists, then
-    // dispatch every queued message, then a requested program-change mode.
     void onIdle() override;
-
-    void storeExtensionMessage(ExtMessagePtr message) override;
+    cantor::tresult handleAction(cantor::FIDString category, cantor::FIDString name, cantor::TBool checkOnly) override;
 
     void ReceiveRemoteModeOn() override;
     void ReceiveProgramChangeModeRequest() override;
 
-    bool isReceiving() const { return m_receiveThread != nullptr; }
+    // The catch bytes of a knob's value message.
+    ParameterController::CatchInfo GetCatchPosition(int knob) const;
+
+protected:
+    bool IsTargetDAW(plugabi::FUnknown* context) override;
+    void ReceiveExtensionMessage(const ExtMessage& message) override;
+    void AddActions() override;
+    void RemoveActions() override;
+    void SendAllParamNames() override;
+    void SendAllParamValues() override;
+    void SendOneParamName(int knob) override;
+    void SendOneParamValue(int knob) override;
+    void SendVSTiName(const std::string& name) override;
+    void SendProgramChangeMode() override;
 
 private:
     Zeno_Nexa();
-    ~Zeno_Nexa();
+    ~Zeno_Nexa() override;
 
-    void BeginReceiveThread();
-    void EndReceiveThread();
-    void SendProgramChangeMode();
-
-    std::atomic<plugabi::uint32> m_refs{1};
     ExtensionTrace m_trace;
-    std::unique_ptr<ExtensionThread> m_receiveThread;
-    bool m_startPending = true;
-    bool m_idleRegistered = false;
+    TracingHandlers m_tracing;
     bool m_programChangeModeRequest = false;
-
-    // "CommonBase_Nexa": the received-message queue.
-    std::mutex m_lock;
-    std::deque<ExtMessagePtr> m_received;
-    bool m_messagesPending = false;
+    bool m_actionsAdded = false;
 };
 
 } // namespace zeno::ext

@@ -9,5 +9,8 @@ zeno_library(NAME zeno_ext_logic
     ${CMAKE_CURRENT_LIST_DIR}/ElapsedTimeChecker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZenoHostUseful.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PivotKnobManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParameterController.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParameterFinder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SelectedNotification.cpp
   PUBLIC_LIBS zeno_clock zeno_ext_host)
 set_target_properties(zeno_ext_logic PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)

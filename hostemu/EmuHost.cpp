@@ -3,6 +3,7 @@
 #include "hostemu/HostText.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace hostemu {
 
@@ -45,20 +46,27 @@ FUnknown* EmuHost::context() const { return static_cast<IHostClasses*>(m_context
 
 void EmuHost::makeServices(const HostOptions& options) {
   m_updates = Owned<UpdateHandler>(new UpdateHandler);
+  m_updates->setDeferred(options.deferNotifications);
   m_platform = Owned<Platform>(new Platform(m_clock));
   m_translator = Owned<Translator>(new Translator);
   m_translator->setLanguage(options.language);
   m_transport = Owned<Transport>(new Transport(m_log));
   m_actions = Owned<ActionManager>(new ActionManager(m_log));
-  m_projects = Owned<ProjectInformation>(new ProjectInformation);
+  m_projects = Owned<ProjectInformation>(new ProjectInformation(m_updates.get()));
   m_devices = Owned<DeviceList>(new DeviceList);
   m_ports = Owned<PortRegistry>(new PortRegistry(m_log));
   m_ports->rescan();
 
-  auto* mixer = new EmuDevice("Mixer", u"Mixer", m_updates.get());
-  mixer->addValue({"selected", 0, -1, -1, 1024, -1, {}});
-  m_devices->add(mixer);
-  m_devices->add(new EmuDevice("VST Mixer", u"VST Mixer", m_updates.get()));
+  // Without a project the mixer is empty.
+  m_projectModel = std::make_unique<ProjectModel>(
+      options.project.value_or(ProjectDescription{}), m_updates.get(), [this](int track, EmuValue& value) {
+        char line[160];
+        std::snprintf(line, sizeof line, "track %d value %s tag %d written %.6g", track, value.name().c_str(),
+                      value.getTag(), value.value());
+        m_log.add(line);
+      });
+  m_devices->add(m_projectModel->takeMixer());
+  m_devices->add(m_projectModel->takeVstMixer());
   auto* transport = new EmuDevice("Transport", u"Transport", m_updates.get());
   transport->addValue({"start", 1, 0, 0, 1, 0, {}});
   transport->addValue({"stop", 2, 1, 0, 1, 1, {}});
@@ -101,6 +109,10 @@ PLUGABI_FOREIGN_CALLS bool EmuHost::start(const HostOptions& options, std::strin
     }
     m_log.add("service initialised \"" + c.name + "\"");
     m_services.push_back(service);
+  }
+  if (options.project) {
+    m_projects->open(m_projectModel->project());
+    m_log.add("project opened, " + std::to_string(m_projectModel->trackCount()) + " tracks");
   }
   runDetection();
   m_lastScan = m_clock.now();
@@ -196,6 +208,7 @@ void EmuHost::idle() {
     m_lastScan = m_clock.now();
     rescanPorts();
   }
+  m_updates->flush();
   m_platform->idle();
   for (RemoteDevice* device : remoteDevices())
     if (m_devices->contains(device)) device->idle();
@@ -270,6 +283,7 @@ void EmuHost::releaseServices() {
   m_context.reset();
   m_ports.reset();
   m_devices.reset();
+  m_projectModel.reset();
   m_projects.reset();
   m_actions.reset();
   m_transport.reset();

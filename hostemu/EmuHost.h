@@ -10,6 +10,7 @@
 // thread) except the remote devices' MIDI input (see RemoteDevice.h).
 
 #include "hostemu/HostLog.h"
+#include "hostemu/HostProject.h"
 #include "hostemu/HostServices.h"
 #include "hostemu/PluginModule.h"
 #include "hostemu/PortRegistry.h"
@@ -18,6 +19,7 @@
 #include "shared/clock/Clock.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,12 @@ struct HostOptions {
   std::string language = "us";
   // How often the port list is read again while idling.
   int portScanIntervalMs = 1000;
+  // The project opened once the extension's services run; none: the host
+  // has an empty mixer and no project.
+  std::optional<ProjectDescription> project;
+  // Value changes and project notifications wait for the next idle pass
+  // instead of being told at once.
+  bool deferNotifications = false;
 };
 
 class HostContext;
@@ -44,8 +52,9 @@ public:
   // services and runs detection. False with a reason (the host is stopped).
   bool start(const HostOptions& options, std::string& reason);
   PluginModule::Error moduleError() const { return m_module.error(); }
-  // One idle pass: the extension's idle handlers, then every remote device.
-  // Reads the port list again when the scan interval has passed.
+  // One idle pass: deferred notifications, the extension's idle handlers,
+  // then every remote device. Reads the port list again when the scan
+  // interval has passed.
   void idle();
   // Reads the port list again and runs detection when it changed (or when
   // `force` is set). Answers whether detection ran.
@@ -72,6 +81,11 @@ public:
   int serviceCount() const { return int(m_services.size()); }
   // The context handed to initialize (IHostClasses, IHostApplicationW).
   FUnknown* context() const;
+
+  // The open project (null without one).
+  ProjectModel* projectModel() const { return m_projectModel.get(); }
+  // The extension's services (borrowed).
+  const std::vector<IPluginBase*>& services() const { return m_services; }
 
   // Console views.
   std::string describePorts() const;
@@ -104,6 +118,7 @@ private:
   Owned<UpdateHandler> m_updates;
   Owned<DeviceList> m_devices;
   Owned<PortRegistry> m_ports;
+  std::unique_ptr<ProjectModel> m_projectModel;
   std::vector<IPluginBase*> m_services;
 };
 

@@ -33,6 +33,51 @@ tresult UpdateHandler::removeDependent(FUnknown* object, IDependent* dependent) 
 }
 
 void UpdateHandler::notify(FUnknown* object, int32 message) {
+  {
+    std::lock_guard guard(m_lock);
+    if (message == IDependent::kDestroyed) {
+      std::erase_if(m_waiting, [&](const Waiting& w) { return w.object == object; });
+    } else if (m_deferred) {
+      m_waiting.push_back({object, message, {}});
+      return;
+    }
+  }
+  deliver(object, message);
+}
+
+void UpdateHandler::post(std::function<void()> call) {
+  if (!call) return;
+  {
+    std::lock_guard guard(m_lock);
+    if (m_deferred) {
+      m_waiting.push_back({nullptr, 0, std::move(call)});
+      return;
+    }
+  }
+  call();
+}
+
+int UpdateHandler::flush() {
+  std::vector<Waiting> due;
+  {
+    std::lock_guard guard(m_lock);
+    due.swap(m_waiting);
+  }
+  int delivered = 0;
+  // An object ended meanwhile has no dependents left, so its changes reach
+  // nobody.
+  for (Waiting& w : due) {
+    if (w.call) {
+      w.call();
+    } else {
+      deliver(w.object, w.message);
+    }
+    ++delivered;
+  }
+  return delivered;
+}
+
+void UpdateHandler::deliver(FUnknown* object, int32 message) {
   std::vector<IDependent*> targets;
   {
     std::lock_guard guard(m_lock);
@@ -70,6 +115,7 @@ int UpdateHandler::totalDependents() const {
 void UpdateHandler::clear() {
   std::lock_guard guard(m_lock);
   m_dependents.clear();
+  m_waiting.clear();
 }
 
 // ---- EmuValue -----------------------------------------------------------
@@ -79,24 +125,54 @@ EmuValue::EmuValue(Spec spec, EmuDevice* owner, UpdateHandler* updates)
 
 double EmuValue::value() const { return m_spec.value; }
 
+namespace {
+double normalizedOf(double value, double minimum, double maximum) {
+  const double range = maximum - minimum;
+  return range > 0 ? std::clamp((value - minimum) / range, 0.0, 1.0) : 0.0;
+}
+}  // namespace
+
 tresult EmuValue::getInt(int32* value) {
   if (!value) return kInvalidArgument;
-  *value = int32(std::lround(m_spec.value));
+  const double n = normalizedOf(m_spec.value, m_spec.minimum, m_spec.maximum);
+  if (m_spec.steps == kContinuous) {
+    *value = int32(std::lround(n * kContinuousIntMax));
+  } else if (m_spec.steps > 0) {
+    *value = int32(std::lround(m_spec.minimum)) + int32(std::lround(n * (m_spec.steps - 1)));
+  } else {
+    *value = int32(std::lround(m_spec.value));
+  }
   return kResultOk;
 }
 tresult EmuValue::getIntMin(int32* value) {
   if (!value) return kInvalidArgument;
-  *value = int32(std::lround(m_spec.minimum));
+  *value = m_spec.steps == kContinuous ? 0 : int32(std::lround(m_spec.minimum));
   return kResultOk;
 }
 tresult EmuValue::getIntMax(int32* value) {
   if (!value) return kInvalidArgument;
-  *value = int32(std::lround(m_spec.maximum));
+  if (m_spec.steps == kContinuous) {
+    *value = kContinuousIntMax;
+  } else if (m_spec.steps > 0) {
+    *value = int32(std::lround(m_spec.minimum)) + m_spec.steps - 1;
+  } else {
+    *value = int32(std::lround(m_spec.maximum));
+  }
   return kResultOk;
 }
 
+double EmuValue::admissible(double value) const {
+  value = std::clamp(value, m_spec.minimum, m_spec.maximum);
+  if (m_spec.steps == 1) return m_spec.minimum;
+  if (m_spec.steps > 1) {
+    const double step = (m_spec.maximum - m_spec.minimum) / (m_spec.steps - 1);
+    if (step > 0) value = m_spec.minimum + std::round((value - m_spec.minimum) / step) * step;
+  }
+  return value;
+}
+
 std::u16string EmuValue::text() const {
-  if (!m_spec.fixedText.empty()) return m_spec.fixedText;
+  if (m_spec.textOnly || !m_spec.fixedText.empty()) return m_spec.fixedText;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.2f", m_spec.value);
   return toUtf16(buffer);
@@ -113,7 +189,8 @@ tresult EmuValue::getFloat(double* value) {
 }
 tresult EmuValue::setFloat(double value, int32) {
   if (!std::isfinite(value)) return kInvalidArgument;
-  set(std::clamp(value, m_spec.minimum, m_spec.maximum));
+  set(value);
+  written();
   return kResultOk;
 }
 tresult EmuValue::getFloatMin(double* value) {
@@ -133,8 +210,7 @@ tresult EmuValue::getFloatDefault(double* value) {
 }
 tresult EmuValue::getNormalized(double* value) {
   if (!value) return kInvalidArgument;
-  const double range = m_spec.maximum - m_spec.minimum;
-  *value = range > 0 ? (m_spec.value - m_spec.minimum) / range : 0.0;
+  *value = normalizedOf(m_spec.value, m_spec.minimum, m_spec.maximum);
   return kResultOk;
 }
 tresult EmuValue::setNormalized(double value, int32 flags) {
@@ -149,9 +225,38 @@ tresult EmuValue::touch(TBool on) {
 FUnknown* EmuValue::getOwner() { return m_owner ? static_cast<IDevice*>(m_owner) : nullptr; }
 
 void EmuValue::set(double value) {
+  if (!std::isfinite(value)) return;
+  value = admissible(value);
   if (value == m_spec.value) return;
   m_spec.value = value;
   if (m_updates) m_updates->notify(static_cast<IValue*>(this), IDependent::kChanged);
+  if (m_following) return;
+  // A linked value follows without echoing back.
+  const double n = normalizedOf(value, m_spec.minimum, m_spec.maximum);
+  m_following = true;
+  for (EmuValue* other : m_linked) {
+    if (other->m_following) continue;
+    other->m_following = true;
+    other->set(other->m_spec.minimum + n * (other->m_spec.maximum - other->m_spec.minimum));
+    other->m_following = false;
+  }
+  m_following = false;
+}
+
+void EmuValue::written() {
+  if (m_writeObserver) m_writeObserver(*this);
+}
+
+void EmuValue::link(EmuValue* other) {
+  if (!other || other == this) return;
+  if (std::find(m_linked.begin(), m_linked.end(), other) == m_linked.end()) m_linked.push_back(other);
+  if (std::find(other->m_linked.begin(), other->m_linked.end(), this) == other->m_linked.end())
+    other->m_linked.push_back(this);
+}
+
+void EmuValue::unlinkAll() {
+  for (EmuValue* other : m_linked) std::erase(other->m_linked, this);
+  m_linked.clear();
 }
 
 void EmuValue::setText(const std::u16string& text) {
@@ -165,7 +270,10 @@ EmuDevice::EmuDevice(std::string className, std::u16string displayName, UpdateHa
     : m_className(std::move(className)), m_displayName(std::move(displayName)), m_updates(updates) {}
 
 EmuDevice::~EmuDevice() {
-  for (auto& value : m_values) value->detach();
+  for (auto& value : m_values) {
+    value->unlinkAll();
+    value->detach();
+  }
 }
 
 tresult EmuDevice::getDisplayName(char16* text, int32 capacity) {
@@ -210,6 +318,10 @@ IDevice* EmuDevice::getSubDeviceByName(FIDString name) {
   if (!name) return nullptr;
   for (const auto& device : m_subDevices)
     if (device->className() == name) return device.get();
+  // Some devices are known by what the host shows ("Channel EQ").
+  const std::u16string shown = toUtf16(name);
+  for (const auto& device : m_subDevices)
+    if (device->displayName() == shown) return device.get();
   return nullptr;
 }
 
@@ -231,6 +343,7 @@ EmuDevice* EmuDevice::addSubDevice(EmuDevice* device) {
 
 void EmuDevice::destroy() {
   for (auto& device : m_subDevices) device->destroy();
+  for (auto& value : m_values) value->unlinkAll();
   if (!m_updates) return;
   for (auto& value : m_values) m_updates->notify(static_cast<IValue*>(value.get()), IDependent::kDestroyed);
   m_updates->notify(static_cast<IDevice*>(this), IDependent::kDestroyed);

@@ -24,7 +24,17 @@ public:
 
   // Tells every dependent of `object`; they may add or remove dependents
   // meanwhile. After kDestroyed the object's dependents are forgotten.
+  // Deferred, a change waits for the next flush(); the end of an object is
+  // always told at once (and drops the changes still waiting for it).
   void notify(FUnknown* object, int32 message);
+  // Any other host call-back (project notifications) in the same order as
+  // the changes: at once, or at the next flush() when deferred.
+  void post(std::function<void()> call);
+  void setDeferred(bool deferred) { m_deferred = deferred; }
+  bool deferred() const { return m_deferred; }
+  // Delivers what waited when the flush began (what those deliveries cause
+  // waits for the next one); answers how many were delivered.
+  int flush();
   int dependentCount(FUnknown* object) const;
   int totalDependents() const;
   // Forgets every dependent (the host is going away).
@@ -32,8 +42,16 @@ public:
 
 private:
   ~UpdateHandler() override;
+  void deliver(FUnknown* object, int32 message);
+  struct Waiting {
+    FUnknown* object = nullptr;  // null: `call`
+    int32 message = 0;
+    std::function<void()> call;
+  };
   mutable std::mutex m_lock;
   std::map<FUnknown*, std::vector<IDependent*>> m_dependents;
+  std::vector<Waiting> m_waiting;
+  bool m_deferred = false;
 };
 
 class EmuDevice;
@@ -42,12 +60,24 @@ class EmuDevice;
 // integer and normalized forms, a display text and a touch flag.
 class EmuValue final : public RefCounted<IValue2> {
 public:
+  // How the value's integer form relates to its plain value.
+  static constexpr int32 kRoundedPlain = -1;  // the plain value rounded (indexes, flags)
+  static constexpr int32 kContinuous = 0;     // 0...kContinuousIntMax over the range
+  static constexpr int32 kContinuousIntMax = 1000;
   struct Spec {
     std::string name;
     int32 tag = 0;
     double value = 0, minimum = 0, maximum = 1, defaultValue = 0;
     std::u16string fixedText;  // shown instead of the number when set
+    // kRoundedPlain, kContinuous, or the number of steps: the plain value
+    // then takes that many evenly spaced values and the integer form runs
+    // from the rounded minimum, one a step.
+    int32 steps = kRoundedPlain;
+    bool textOnly = false;  // shows fixedText even when that is empty
   };
+  // Told after every write through the interface (by the extension), with
+  // the value as it now is.
+  using WriteObserver = std::function<void(EmuValue& value)>;
   EmuValue(Spec spec, EmuDevice* owner, UpdateHandler* updates);
 
   int32 getTag() override { return m_spec.tag; }
@@ -73,13 +103,25 @@ public:
   void setText(const std::u16string& text);
   // The owner is going away: the value answers no owner from now on.
   void detach() { m_owner = nullptr; }
+  const Spec& spec() const { return m_spec; }
+  // Nearest value the parameter can take (range and steps).
+  double admissible(double value) const;
+  void setWriteObserver(WriteObserver observer) { m_writeObserver = std::move(observer); }
+  // Values that follow this one (a quick control and its target): a change
+  // of either moves the other to the same normalized position.
+  void link(EmuValue* other);
+  void unlinkAll();
+  std::u16string text() const;
 
 private:
-  std::u16string text() const;
+  void written();
   Spec m_spec;
   EmuDevice* m_owner;
   UpdateHandler* m_updates;
   bool m_touched = false;
+  bool m_following = false;
+  WriteObserver m_writeObserver;
+  std::vector<EmuValue*> m_linked;  // borrowed: linked values share their device tree
 };
 
 // A host device: identifier, display name, values, sub-devices.

@@ -5,9 +5,6 @@
 
 #include "editor/midi/MIDIBackend.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <poll.h>
 #include <unistd.h>
@@ -28,26 +25,6 @@ namespace {
 
 constexpr int kIdleIntervalMs = 10;
 volatile std::sig_atomic_t g_stopRequested = 0;
-
-bool checkProject(const std::string& path, std::string& error) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = "cannot read the project file \"" + path + "\"";
-    return false;
-  }
-  QJsonParseError parse{};
-  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
-  if (parse.error != QJsonParseError::NoError) {
-    error = "the project file \"" + path + "\" is not JSON: " + parse.errorString().toStdString() +
-            " at offset " + std::to_string(parse.offset);
-    return false;
-  }
-  if (!doc.isObject()) {
-    error = "the project file \"" + path + "\" must hold one JSON object";
-    return false;
-  }
-  return true;
-}
 
 bool chooseBackend(const std::string& name, std::string& error) {
   if (name.empty()) return true;
@@ -111,7 +88,10 @@ std::string hostUsage() {
          "                     program, else the one the build made)\n"
          "  --backend NAME     MIDI backend: jack, alsa or virtual (default: the MIDI\n"
          "                     layer's own choice)\n"
-         "  --project FILE     project description (JSON)\n"
+         "  --project FILE     the project to open (JSON; see hostemu/README.md)\n"
+         "  --defer-notifications\n"
+         "                     value changes and project notifications wait for the\n"
+         "                     next idle pass instead of being told at once\n"
          "  --log FILE         host-side events, one a line\n"
          "  --manual-clock     the host's clock moves only with the console's idle command\n"
          "  --help             this text\n"
@@ -133,6 +113,8 @@ bool parseHostArguments(const std::vector<std::string>& args, HostProgramOptions
       options.help = true;
     } else if (a == "--manual-clock") {
       options.manualClock = true;
+    } else if (a == "--defer-notifications") {
+      options.deferNotifications = true;
     } else if (a == "--extension") {
       if (!value(options.extension)) return false;
     } else if (a == "--backend") {
@@ -167,15 +149,26 @@ int runHostProgram(const HostProgramOptions& options) {
     std::fprintf(stderr, "zeno-host-emu: %s\n", error.c_str());
     return HostExitLog;
   }
-  if (!options.project.empty() && !checkProject(options.project, error)) {
-    std::fprintf(stderr, "zeno-host-emu: %s\n", error.c_str());
-    return HostExitProject;
+  std::optional<ProjectDescription> project;
+  if (!options.project.empty()) {
+    project.emplace();
+    if (!readProjectFile(options.project, *project, error)) {
+      std::fprintf(stderr, "zeno-host-emu: %s\n", error.c_str());
+      return HostExitProject;
+    }
   }
   if (!chooseBackend(options.backend, error)) {
     std::fprintf(stderr, "zeno-host-emu: %s\n", error.c_str());
     return HostExitBackend;
   }
   HostOptions hostOptions;
+  if (project) {
+    hostOptions.application.name = project->hostName;
+    hostOptions.application.version = project->hostVersion;
+    hostOptions.language = project->language;
+  }
+  hostOptions.project = std::move(project);
+  hostOptions.deferNotifications = options.deferNotifications;
   hostOptions.extensionPath = options.extension.empty() ? defaultExtensionPath() : options.extension;
   if (hostOptions.extensionPath.empty()) {
     std::fprintf(stderr, "zeno-host-emu: no extension module found; give --extension PATH\n");

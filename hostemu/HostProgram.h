@@ -13,7 +13,7 @@ enum HostExit {
   HostExitModule = 3,       // the module cannot be loaded, or its entry failed
   HostExitEntryPoints = 4,  // an entry point or the factory is missing
   HostExitBackend = 5,      // unknown or unavailable MIDI backend
-  HostExitProject = 6,      // the project file is not a JSON object
+  HostExitProject = 6,      // the project file is not a project (JSON, fields)
   HostExitLog = 7,          // the log file cannot be written
 };
 
@@ -23,6 +23,7 @@ struct HostProgramOptions {
   std::string project;
   std::string log;
   bool manualClock = false;  // the clock moves only with "idle MS"
+  bool deferNotifications = false;
   bool help = false;
 };
 

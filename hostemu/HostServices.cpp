@@ -189,10 +189,68 @@ tresult ProjectInformation::unregisterNotification(IProjectNotification* notific
   return kResultOk;
 }
 
+void ProjectInformation::tell(void (*what)(IProjectNotification*, IProject*), IProject* project) {
+  auto call = [this, what, project] {
+    const auto targets = m_notifications;
+    for (IProjectNotification* n : targets) {
+      if (std::find(m_notifications.begin(), m_notifications.end(), n) == m_notifications.end()) continue;
+      n->addRef();
+      what(n, project);
+      n->release();
+    }
+  };
+  if (m_updates) {
+    m_updates->post(call);
+  } else {
+    call();
+  }
+}
+
+void ProjectInformation::open(IProject* project) {
+  if (!project) return;
+  close();
+  m_open = project;
+  tell([](IProjectNotification* n, IProject* p) { n->projectAdded(p); }, project);
+  activate();
+}
+
+bool ProjectInformation::activate() {
+  if (!m_open || m_active) return false;
+  m_active = m_open;
+  tell([](IProjectNotification* n, IProject* p) { n->projectActivated(p); }, m_open);
+  return true;
+}
+
+bool ProjectInformation::deactivate() {
+  if (!m_active) return false;
+  IProject* project = m_active;
+  // The project is still the active one while it is told, as the listeners
+  // check; it stops being so once they have heard.
+  tell([](IProjectNotification* n, IProject* p) { n->projectDeactivated(p); }, project);
+  auto done = [this, project] {
+    if (m_active == project) m_active = nullptr;
+  };
+  if (m_updates) {
+    m_updates->post(done);
+  } else {
+    done();
+  }
+  return true;
+}
+
+void ProjectInformation::close() {
+  if (!m_open) return;
+  deactivate();
+  IProject* project = m_open;
+  tell([](IProjectNotification* n, IProject* p) { n->projectRemoved(p); }, project);
+  m_open = nullptr;
+}
+
 void ProjectInformation::clear() {
   auto notifications = std::move(m_notifications);
   m_notifications.clear();
   for (IProjectNotification* notification : notifications) notification->release();
+  m_open = m_active = nullptr;
 }
 
 // ---- DeviceList ---------------------------------------------------------

@@ -105,18 +105,38 @@ private:
   std::vector<std::pair<std::string, std::string>> m_declared;
 };
 
-// No project is open in this host yet: notifications are kept for when one is.
+// The open project, and who hears of it. Notifications go through the
+// update handler, so they keep their order with value changes and wait
+// with them when the host defers.
 class ProjectInformation final : public RefCounted<IProjectInformation> {
 public:
+  explicit ProjectInformation(UpdateHandler* updates = nullptr) : m_updates(updates) {}
   tresult registerNotification(IProjectNotification* notification) override;
   tresult unregisterNotification(IProjectNotification* notification) override;
-  IProject* getActiveProject() override { return nullptr; }
+  IProject* getActiveProject() override { return m_active; }
   int notificationCount() const { return int(m_notifications.size()); }
+
+  // The project is opened (added) and becomes the active one.
+  void open(IProject* project);
+  // The active project stops being active (it stays open); true when one was.
+  bool deactivate();
+  // The open project becomes active again (false while it still is, a
+  // deferred deactivation not yet told included).
+  bool activate();
+  // The project is closed: deactivated when active, then removed.
+  void close();
+  IProject* openProject() const { return m_open; }
   void clear();
 
 private:
   ~ProjectInformation() override { clear(); }
+  // Tells each registered notification (held for the call) when the update
+  // handler delivers.
+  void tell(void (*what)(IProjectNotification*, IProject*), IProject* project);
+  UpdateHandler* m_updates;
   std::vector<IProjectNotification*> m_notifications;
+  IProject* m_open = nullptr;    // borrowed: the host's project model owns it
+  IProject* m_active = nullptr;
 };
 
 // The top-level devices. Creation of factory classes is the host's (the

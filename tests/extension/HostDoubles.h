@@ -243,14 +243,42 @@ public:
     bool terminationAllowed = true;
 };
 
+// The host's name and version: a host the extension accepts.
+class FakeApplication final : public IHostApplicationW, public Counted {
+public:
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        return answerOne<IHostApplicationW>(*this, this, iid, obj);
+    }
+    ZENO_DOUBLE_COUNTING
+    tresult getName(char16* text, int32 capacity) override
+    {
+        copyText(u"Cantor", text, capacity);
+        return kResultOk;
+    }
+    tresult getVersion(char16* text, int32 capacity) override
+    {
+        copyText(u"Version 12.0.0", text, capacity);
+        return kResultOk;
+    }
+    tresult getBuild(char16* text, int32 capacity) override
+    {
+        copyText(u"120", text, capacity);
+        return kResultOk;
+    }
+};
+
 // The host's class provider; services are switched on by pointing at them.
 class FakeHost final : public IHostClasses, public Counted {
 public:
     tresult queryInterface(const TUID iid, void** obj) override
     {
+        if (IHostApplicationW::iid.Equals(iid))
+            return application.queryInterface(iid, obj);
         return answerOne<IHostClasses>(*this, this, iid, obj);
     }
     ZENO_DOUBLE_COUNTING
+    FakeApplication application;
     tresult getService(const TUID iid, void** obj) override
     {
         *obj = nullptr;

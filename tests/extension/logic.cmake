@@ -5,5 +5,6 @@ zeno_gtest(NAME extension_logic_tests
     ${CMAKE_CURRENT_LIST_DIR}/UsefulTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostUsefulTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PivotKnobTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PickupTest.cpp
   LIBS zeno_ext_logic
   LABELS extension)
