@@ -2,6 +2,7 @@
 // memory API sustains, alone and with a realistic number of bound controls.
 
 #include "editor/memory/AddressTransTable.h"
+#include "bench/memory/BenchLinks.h"
 #include "editor/memory/ComuLink.h"
 #include "editor/memory/MemChangeObserver.h"
 #include "editor/memory/ParamAddress.h"
@@ -117,39 +118,7 @@ void BM_MemoryTextWrite(benchmark::State& state)
 }
 BENCHMARK(BM_MemoryTextWrite)->Arg(0)->Arg(600);
 
-// On line every write of bank 0 also goes to the encoder; this one only
-// counts, so the figure is the memory side's own cost.
-struct CountingEncoder : EncoderLink {
-    bool enqueueParamChange(const ParamAddress&, int) override { return ++queued > 0; }
-    bool enqueueParamChange(const ParamAddress&, const QString&) override { return ++queued > 0; }
-    bool sendMessage(bool*) override { return true; }
-    bool sendBulk(int, int) override { return true; }
-    bool sendParamChangeOfController(int, int, int) override { return true; }
-    bool sendHardWareDataReq(bool) override { return true; }
-    bool sendEditorAllData(bool) override { return true; }
-    bool send1TemplateDataParamChange(int, int) override { return true; }
-    bool sendStoreMessage() override { return true; }
-    bool enqueueStoreToFlash() override { return true; }
-    void clearTransmitQueue(bool) override {}
-    long queued = 0;
-};
-
-struct NullDecoder : DecoderLink {
-    void incrementTransmitedBulkCounter() override {}
-    void incrementTransmitedBulkReqCounter() override {}
-    void clearTransmitedBulkCounter() override {}
-    void clearTransmitedBulkReqCounter() override {}
-};
-
-struct BenchProvider : RouteProvider {
-    DecoderLink* openInput(RemoteMemAPI&, int, int) override { return &decoder; }
-    EncoderLink* openOutput(RemoteMemAPI&, int) override { return &encoder; }
-    void closeRoute() override {}
-    QStringList getInputPortList() override { return {}; }
-    QStringList getOutputPortList() override { return {}; }
-    CountingEncoder encoder;
-    NullDecoder decoder;
-};
+using benchlinks::BenchProvider;
 
 void BM_MemoryNumericWriteOnline(benchmark::State& state)
 {

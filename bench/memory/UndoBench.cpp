@@ -2,6 +2,7 @@
 // 50 templates), off line and on line with 600 bound controls watching, and
 // how much memory such steps hold.
 
+#include "bench/memory/BenchLinks.h"
 #include "editor/memory/ComuLink.h"
 #include "editor/memory/MemChangeObserver.h"
 #include "editor/memory/ParamAddress.h"
@@ -19,38 +20,7 @@ struct NullObserver : MemChangeObserver {
     void paramUpdate() override {}
 };
 
-// Counts what would go to the keyboard, so the figure is the memory side's.
-struct CountingEncoder : EncoderLink {
-    bool enqueueParamChange(const ParamAddress&, int) override { return ++queued > 0; }
-    bool enqueueParamChange(const ParamAddress&, const QString&) override { return ++queued > 0; }
-    bool sendMessage(bool*) override { return true; }
-    bool sendBulk(int, int) override { return true; }
-    bool sendParamChangeOfController(int, int, int) override { return true; }
-    bool sendHardWareDataReq(bool) override { return true; }
-    bool sendEditorAllData(bool) override { return true; }
-    bool send1TemplateDataParamChange(int, int) override { return true; }
-    bool sendStoreMessage() override { return true; }
-    bool enqueueStoreToFlash() override { return true; }
-    void clearTransmitQueue(bool) override {}
-    long queued = 0;
-};
-
-struct NullDecoder : DecoderLink {
-    void incrementTransmitedBulkCounter() override {}
-    void incrementTransmitedBulkReqCounter() override {}
-    void clearTransmitedBulkCounter() override {}
-    void clearTransmitedBulkReqCounter() override {}
-};
-
-struct BenchProvider : RouteProvider {
-    DecoderLink* openInput(RemoteMemAPI&, int, int) override { return &decoder; }
-    EncoderLink* openOutput(RemoteMemAPI&, int) override { return &encoder; }
-    void closeRoute() override {}
-    QStringList getInputPortList() override { return {}; }
-    QStringList getOutputPortList() override { return {}; }
-    CountingEncoder encoder;
-    NullDecoder decoder;
-};
+using benchlinks::BenchProvider;
 
 // A memory whose bank `bank` differs from bank 0 in every value, with 600
 // controls watching bank 0 (about what the template editor binds).

@@ -1,4 +1,5 @@
 #include "editor/app/views/EditorLibraryForm.h"
+#include "editor/app/views/FormText.h"
 
 #include "editor/app/EditorConstants.h"
 #include "editor/app/views/EditorTemplateForm.h"
@@ -21,24 +22,6 @@ constexpr int ListMarginHeight = 6;
 constexpr int ScrollBarWidth = 11;
 constexpr int KnobColumnWidth = 106;
 constexpr int KnobRowHeight = 33;
-
-QFont skinFont(const char* family, int points)
-{
-    QFont font(QString::fromLatin1(family), points);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& enabled, const QColor& disabled)
-{
-    QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
-        palette.setColor(QPalette::Active, role, enabled);
-        palette.setColor(QPalette::Inactive, role, enabled);
-        palette.setColor(QPalette::Disabled, role, disabled);
-    }
-    widget->setPalette(palette);
-}
 
 COnOffButton* key(QWidget* parent, const char* objectName, const char* skinName, const QRect& place)
 {
@@ -100,7 +83,7 @@ void Ui_EditorLibrary::setupUi(CFrame* view)
     listImport = list(view, "listImport", "scrollImport", ImportListPlace, &scrollImport);
 
     txtFileName = text(view, QStringLiteral("txtFileName"), {230, 242, 119, 13}, Qt::AlignLeft | Qt::AlignVCenter);
-    setTextColour(txtFileName, lit, dim);
+    setTextColours(txtFileName, lit, dim);
     btnFileOpen = key(view, "btnFileOpen", "button.fileOpen", {353, 240, 19, 18});
     btnImport = key(view, "btnImport", "button.import", {374, 240, 62, 18});
 
@@ -108,15 +91,15 @@ void Ui_EditorLibrary::setupUi(CFrame* view)
     framePreview->setObjectName(QStringLiteral("framePreview"));
     framePreview->setGeometry(8, 276, 426, 118);
     txtVSTi = text(framePreview, QStringLiteral("txtVSTi"), {4, 2, 300, 13}, Qt::AlignLeft | Qt::AlignVCenter);
-    setTextColour(txtVSTi, lit, dim);
+    setTextColours(txtVSTi, lit, dim);
     lblRemote = text(framePreview, QStringLiteral("lblRemote"), {322, 2, 100, 13}, Qt::AlignRight | Qt::AlignVCenter);
-    setTextColour(lblRemote, QColor(0, 204, 0), dim);
+    setTextColours(lblRemote, QColor(0, 204, 0), dim);
     for (int k = 0; k < 12; ++k) {
         const QRect place(4 + (k % 4) * KnobColumnWidth, 19 + (k / 4) * KnobRowHeight, KnobColumnWidth - 6,
                           KnobRowHeight - 3);
         CText* knob = text(framePreview, QStringLiteral("txtKnob") + QLatin1String(TemplateKnobNames[k]), place,
                            Qt::AlignLeft | Qt::AlignTop);
-        setTextColour(knob, lit, dim);
+        setTextColours(knob, lit, dim);
         knob->setWordWrap(false);
         txtKnob[size_t(k)] = knob;
     }

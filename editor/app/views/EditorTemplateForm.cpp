@@ -1,4 +1,5 @@
 #include "editor/app/views/EditorTemplateForm.h"
+#include "editor/app/views/FormText.h"
 
 #include "editor/app/EditorConstants.h"
 #include "editor/widgets/CFrame.h"
@@ -102,24 +103,6 @@ CFrame* frame(QWidget* parent, const char* objectName, const QRect& place)
     f->setObjectName(QString::fromLatin1(objectName));
     f->setGeometry(place);
     return f;
-}
-
-QFont skinFont(const char* family, int points)
-{
-    QFont font(QString::fromLatin1(family), points);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
-
-void setTextColours(QWidget* widget, const QColor& enabled, const QColor& disabled)
-{
-    QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
-        palette.setColor(QPalette::Active, role, enabled);
-        palette.setColor(QPalette::Inactive, role, enabled);
-        palette.setColor(QPalette::Disabled, role, disabled);
-    }
-    widget->setPalette(palette);
 }
 
 // The knob setting area's values name no knob: they take the knob the area

@@ -8,4 +8,6 @@ target_sources(zeno_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EditorTemplateKnobs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorTemplateBank.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GeneralMidiNames.h
-  ${CMAKE_CURRENT_LIST_DIR}/GeneralMidiNames.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/GeneralMidiNames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormText.h
+  ${CMAKE_CURRENT_LIST_DIR}/FormText.cpp)
