@@ -120,7 +120,8 @@ public:
   void open(IProject* project);
   // The active project stops being active (it stays open); true when one was.
   bool deactivate();
-  // The open project becomes active again.
+  // The open project becomes active again (false while it still is, a
+  // deferred deactivation not yet told included).
   bool activate();
   // The project is closed: deactivated when active, then removed.
   void close();

@@ -48,6 +48,12 @@ TEST(HostProgram, WrongUseEndsWithItsOwnExitCodeAndAReason) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[1, 2]");
   }
+  const QString badTrack = dir.filePath("track.json");
+  {
+    QFile f(badTrack);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"tracks": [{"name": "A", "type": "audio"}, {"name": "B", "type": "bus"}]})");
+  }
   const QString module = QStringLiteral(HOSTEMU_TEST_MODULE);
   struct Case {
     QStringList args;
@@ -61,6 +67,7 @@ TEST(HostProgram, WrongUseEndsWithItsOwnExitCodeAndAReason) {
       {{"--extension", HOSTEMU_NOENTRY_MODULE, "--backend", "virtual"}, 4, "lacks ModuleEntry"},
       {{"--extension", module, "--project", badJson}, 6, "is not JSON"},
       {{"--extension", module, "--project", array}, 6, "must hold one JSON object"},
+      {{"--extension", module, "--project", badTrack}, 6, "track 2 \"type\" must be"},
       {{"--extension", module, "--log", dir.filePath("no/such/folder/log.txt")}, 7, "cannot write the log"},
   };
   for (const auto& c : cases) {
@@ -74,17 +81,33 @@ TEST(HostProgram, ConsoleSessionOnTheVirtualBackendWithALog) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString log = dir.filePath("host.log");
-  const QString project = dir.filePath("project.json");
-  {
-    QFile f(project);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{}");
-  }
+  const QString project = QStringLiteral(HOSTEMU_PROJECTS_DIR "/demo-project.json");
   const ProgramRun run = runProgram({"--extension", HOSTEMU_TEST_MODULE, "--backend", "virtual", "--manual-clock",
                               "--project", project, "--log", log},
-                             "ports\ndevices\ntransport\nidle 30\nquit\n");
+                             "ports\ndevices\ntransport\nidle 30\n"
+                             "select 2\nselect 9\nget 2 volume\nset 2 volume 3.5\nset 2 volume 99\nget 1 0x4202\n"
+                             "set 1 0x4202 0.6\nget 1 nosuch\nset 1 0x4211 loud\nlane 1 3\nshow\n"
+                             "deactivate\ndeactivate\nactivate\nquit\n");
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-  const QStringList expected = {"no ports", "- \"Mixer\"", "- \"Transport\"", "stopped cursor 0", "idle 3 calls",
+  const QStringList expected = {"no ports",
+                                "- \"Mixer\"",
+                                "- \"Transport\"",
+                                "stopped cursor 0",
+                                "idle 3 calls",
+                                "selected track 2",
+                                "usage: select N (track 1..4, 0 for none)",
+                                "track 2 volume -3 \"-3.00\"",
+                                "track 2 volume 3.5 \"3.50\"",
+                                "track 2 volume 6 \"6.00\"",
+                                "track 1 Osc1 Octave 0 \"0.00\"",
+                                "track 1 Osc1 Octave 1 \"1.00\"",
+                                "track 1 has no value \"nosuch\"",
+                                "usage: set N TAG VALUE",
+                                "selected lane 3 of track 1",
+                                "no knob report: the extension offers none",
+                                "project deactivated",
+                                "no active project",
+                                "project activated",
                                 "zeno-host-emu: stopped"};
   for (const auto& e : expected) EXPECT_TRUE(run.out.contains(e)) << e.toStdString() << "\n" << run.out.toStdString();
   QFile f(log);
@@ -94,6 +117,7 @@ TEST(HostProgram, ConsoleSessionOnTheVirtualBackendWithALog) {
   EXPECT_TRUE(lines.first().startsWith("module loaded "));
   EXPECT_TRUE(lines.contains("module entry"));
   EXPECT_TRUE(lines.contains("service initialised \"Test Service\""));
+  EXPECT_TRUE(lines.contains("project opened, 4 tracks"));
   EXPECT_EQ(lines.last(), "module unloaded");
 }
 

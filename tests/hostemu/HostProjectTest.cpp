@@ -185,6 +185,47 @@ TEST_F(ProjectModelTest, TheInstrumentSitsInItsTrackSlotAndInBothRacksAsOneDevic
   EXPECT_FALSE(connector->isConnectedTo(nullptr));
 }
 
+TEST(ProjectModel, AMidiTrackPlaysAnInstrumentTracksInstrumentOrOneOfTheRackOfItsOwn) {
+  auto track = [](const char* name, TrackType type, const char* instrument, int tag, const char* parameter) {
+    TrackDescription t;
+    t.name = name;
+    t.type = type;
+    t.instrument = instrument;
+    if (parameter) {
+      ParameterDescription p;
+      p.tag = tag;
+      p.name = parameter;
+      t.parameters.push_back(p);
+    }
+    return t;
+  };
+  ProjectDescription d;
+  d.tracks = {track("Keys", TrackType::Instrument, "Piano", 7, "Tone"), track("Seq", TrackType::Midi, "Piano", 0, nullptr),
+              track("Lead", TrackType::Midi, "Solo", 9, "Glide")};
+  Owned<UpdateHandler> updates(new UpdateHandler);
+  ProjectModel model(d, updates.get());
+  Owned<EmuDevice> mixer(model.takeMixer()), vstMixer(model.takeVstMixer());
+  IDevice* keys = mixer->getSubDevice(0);
+  IDevice* seq = mixer->getSubDevice(1);
+  IDevice* lead = mixer->getSubDevice(2);
+  EXPECT_EQ(text(valueOf(seq, "output").get()), "1 - Piano");
+  EXPECT_EQ(text(valueOf(lead, "output").get()), "2 - Solo");
+
+  IDevice* entries = sub(vstMixer.get(), "VST Project Instruments");
+  ASSERT_EQ(entries->countSubDevices(), 2);
+  IDevice* piano = entries->getSubDevice(0)->getSubDevice(0);
+  IDevice* solo = entries->getSubDevice(1)->getSubDevice(0);
+  EXPECT_EQ(piano, sub(sub(keys, "Slot"), ""));
+  HostRef<IConnector> pianoWires = HostRef<IConnector>::query(piano), soloWires = HostRef<IConnector>::query(solo);
+  EXPECT_TRUE(pianoWires->isConnectedTo(keys));
+  EXPECT_TRUE(pianoWires->isConnectedTo(seq));
+  EXPECT_FALSE(pianoWires->isConnectedTo(lead));
+  EXPECT_TRUE(soloWires->isConnectedTo(lead));
+  // The MIDI track reaches the parameters of the instrument it plays.
+  EXPECT_EQ(model.findValue(2, "7"), model.findValue(1, "7"));
+  EXPECT_EQ(model.findValue(3, "9")->name(), "Glide");
+}
+
 TEST_F(ProjectModelTest, ParametersNestInGroupsBelowTheInstrumentsParameterDevice) {
   IDevice* params = sub(sub(sub(channel(1), "Slot"), ""), "0");
   ASSERT_NE(params, nullptr);
