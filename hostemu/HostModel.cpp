@@ -120,10 +120,10 @@ void UpdateHandler::clear() {
 
 // ---- EmuValue -----------------------------------------------------------
 
-EmuValue::EmuValue(Spec spec, EmuDevice* owner, UpdateHandler* updates)
-    : m_spec(std::move(spec)), m_owner(owner), m_updates(updates) {}
+EmuValue::EmuValue(Shape shape, EmuDevice* owner, UpdateHandler* updates)
+    : m_shape(std::move(shape)), m_owner(owner), m_updates(updates) {}
 
-double EmuValue::value() const { return m_spec.value; }
+double EmuValue::value() const { return m_shape.value; }
 
 namespace {
 double normalizedOf(double value, double minimum, double maximum) {
@@ -134,47 +134,47 @@ double normalizedOf(double value, double minimum, double maximum) {
 
 tresult EmuValue::getInt(int32* value) {
   if (!value) return kInvalidArgument;
-  const double n = normalizedOf(m_spec.value, m_spec.minimum, m_spec.maximum);
-  if (m_spec.steps == kContinuous) {
+  const double n = normalizedOf(m_shape.value, m_shape.minimum, m_shape.maximum);
+  if (m_shape.steps == kContinuous) {
     *value = int32(std::lround(n * kContinuousIntMax));
-  } else if (m_spec.steps > 0) {
-    *value = int32(std::lround(m_spec.minimum)) + int32(std::lround(n * (m_spec.steps - 1)));
+  } else if (m_shape.steps > 0) {
+    *value = int32(std::lround(m_shape.minimum)) + int32(std::lround(n * (m_shape.steps - 1)));
   } else {
-    *value = int32(std::lround(m_spec.value));
+    *value = int32(std::lround(m_shape.value));
   }
   return kResultOk;
 }
 tresult EmuValue::getIntMin(int32* value) {
   if (!value) return kInvalidArgument;
-  *value = m_spec.steps == kContinuous ? 0 : int32(std::lround(m_spec.minimum));
+  *value = m_shape.steps == kContinuous ? 0 : int32(std::lround(m_shape.minimum));
   return kResultOk;
 }
 tresult EmuValue::getIntMax(int32* value) {
   if (!value) return kInvalidArgument;
-  if (m_spec.steps == kContinuous) {
+  if (m_shape.steps == kContinuous) {
     *value = kContinuousIntMax;
-  } else if (m_spec.steps > 0) {
-    *value = int32(std::lround(m_spec.minimum)) + m_spec.steps - 1;
+  } else if (m_shape.steps > 0) {
+    *value = int32(std::lround(m_shape.minimum)) + m_shape.steps - 1;
   } else {
-    *value = int32(std::lround(m_spec.maximum));
+    *value = int32(std::lround(m_shape.maximum));
   }
   return kResultOk;
 }
 
 double EmuValue::admissible(double value) const {
-  value = std::clamp(value, m_spec.minimum, m_spec.maximum);
-  if (m_spec.steps == 1) return m_spec.minimum;
-  if (m_spec.steps > 1) {
-    const double step = (m_spec.maximum - m_spec.minimum) / (m_spec.steps - 1);
-    if (step > 0) value = m_spec.minimum + std::round((value - m_spec.minimum) / step) * step;
+  value = std::clamp(value, m_shape.minimum, m_shape.maximum);
+  if (m_shape.steps == 1) return m_shape.minimum;
+  if (m_shape.steps > 1) {
+    const double step = (m_shape.maximum - m_shape.minimum) / (m_shape.steps - 1);
+    if (step > 0) value = m_shape.minimum + std::round((value - m_shape.minimum) / step) * step;
   }
   return value;
 }
 
 std::u16string EmuValue::text() const {
-  if (m_spec.textOnly || !m_spec.fixedText.empty()) return m_spec.fixedText;
+  if (m_shape.textOnly || !m_shape.fixedText.empty()) return m_shape.fixedText;
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", m_spec.value);
+  std::snprintf(buffer, sizeof buffer, "%.2f", m_shape.value);
   return toUtf16(buffer);
 }
 
@@ -184,7 +184,7 @@ tresult EmuValue::getDisplayText(char16* text, int32 capacity) {
 
 tresult EmuValue::getFloat(double* value) {
   if (!value) return kInvalidArgument;
-  *value = m_spec.value;
+  *value = m_shape.value;
   return kResultOk;
 }
 tresult EmuValue::setFloat(double value, int32) {
@@ -195,28 +195,28 @@ tresult EmuValue::setFloat(double value, int32) {
 }
 tresult EmuValue::getFloatMin(double* value) {
   if (!value) return kInvalidArgument;
-  *value = m_spec.minimum;
+  *value = m_shape.minimum;
   return kResultOk;
 }
 tresult EmuValue::getFloatMax(double* value) {
   if (!value) return kInvalidArgument;
-  *value = m_spec.maximum;
+  *value = m_shape.maximum;
   return kResultOk;
 }
 tresult EmuValue::getFloatDefault(double* value) {
   if (!value) return kInvalidArgument;
-  *value = m_spec.defaultValue;
+  *value = m_shape.defaultValue;
   return kResultOk;
 }
 tresult EmuValue::getNormalized(double* value) {
   if (!value) return kInvalidArgument;
-  *value = normalizedOf(m_spec.value, m_spec.minimum, m_spec.maximum);
+  *value = normalizedOf(m_shape.value, m_shape.minimum, m_shape.maximum);
   return kResultOk;
 }
 tresult EmuValue::setNormalized(double value, int32 flags) {
   if (!std::isfinite(value)) return kInvalidArgument;
   value = std::clamp(value, 0.0, 1.0);
-  return setFloat(m_spec.minimum + value * (m_spec.maximum - m_spec.minimum), flags);
+  return setFloat(m_shape.minimum + value * (m_shape.maximum - m_shape.minimum), flags);
 }
 tresult EmuValue::touch(TBool on) {
   m_touched = on != 0;
@@ -227,17 +227,17 @@ FUnknown* EmuValue::getOwner() { return m_owner ? static_cast<IDevice*>(m_owner)
 void EmuValue::set(double value) {
   if (!std::isfinite(value)) return;
   value = admissible(value);
-  if (value == m_spec.value) return;
-  m_spec.value = value;
+  if (value == m_shape.value) return;
+  m_shape.value = value;
   if (m_updates) m_updates->notify(static_cast<IValue*>(this), IDependent::kChanged);
   if (m_following) return;
   // A linked value follows without echoing back.
-  const double n = normalizedOf(value, m_spec.minimum, m_spec.maximum);
+  const double n = normalizedOf(value, m_shape.minimum, m_shape.maximum);
   m_following = true;
   for (EmuValue* other : m_linked) {
     if (other->m_following) continue;
     other->m_following = true;
-    other->set(other->m_spec.minimum + n * (other->m_spec.maximum - other->m_spec.minimum));
+    other->set(other->m_shape.minimum + n * (other->m_shape.maximum - other->m_shape.minimum));
     other->m_following = false;
   }
   m_following = false;
@@ -260,7 +260,7 @@ void EmuValue::unlinkAll() {
 }
 
 void EmuValue::setText(const std::u16string& text) {
-  m_spec.fixedText = text;
+  m_shape.fixedText = text;
   if (m_updates) m_updates->notify(static_cast<IValue*>(this), IDependent::kChanged);
 }
 
@@ -325,8 +325,8 @@ IDevice* EmuDevice::getSubDeviceByName(FIDString name) {
   return nullptr;
 }
 
-EmuValue* EmuDevice::addValue(EmuValue::Spec spec) {
-  m_values.emplace_back(new EmuValue(std::move(spec), this, m_updates));
+EmuValue* EmuDevice::addValue(EmuValue::Shape shape) {
+  m_values.emplace_back(new EmuValue(std::move(shape), this, m_updates));
   return m_values.back().get();
 }
 

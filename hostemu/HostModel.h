@@ -64,7 +64,7 @@ public:
   static constexpr int32 kRoundedPlain = -1;  // the plain value rounded (indexes, flags)
   static constexpr int32 kContinuous = 0;     // 0...kContinuousIntMax over the range
   static constexpr int32 kContinuousIntMax = 1000;
-  struct Spec {
+  struct Shape {
     std::string name;
     int32 tag = 0;
     double value = 0, minimum = 0, maximum = 1, defaultValue = 0;
@@ -78,9 +78,9 @@ public:
   // Told after every write through the interface (by the extension), with
   // the value as it now is.
   using WriteObserver = std::function<void(EmuValue& value)>;
-  EmuValue(Spec spec, EmuDevice* owner, UpdateHandler* updates);
+  EmuValue(Shape shape, EmuDevice* owner, UpdateHandler* updates);
 
-  int32 getTag() override { return m_spec.tag; }
+  int32 getTag() override { return m_shape.tag; }
   tresult getInt(int32* value) override;
   tresult getIntMin(int32* value) override;
   tresult getIntMax(int32* value) override;
@@ -95,7 +95,7 @@ public:
   tresult touch(TBool on) override;
   FUnknown* getOwner() override;
 
-  const std::string& name() const { return m_spec.name; }
+  const std::string& name() const { return m_shape.name; }
   double value() const;
   bool touched() const { return m_touched; }
   // Set by the host itself; dependents hear of it as of any change.
@@ -103,7 +103,7 @@ public:
   void setText(const std::u16string& text);
   // The owner is going away: the value answers no owner from now on.
   void detach() { m_owner = nullptr; }
-  const Spec& spec() const { return m_spec; }
+  const Shape& shape() const { return m_shape; }
   // Nearest value the parameter can take (range and steps).
   double admissible(double value) const;
   void setWriteObserver(WriteObserver observer) { m_writeObserver = std::move(observer); }
@@ -115,7 +115,7 @@ public:
 
 private:
   void written();
-  Spec m_spec;
+  Shape m_shape;
   EmuDevice* m_owner;
   UpdateHandler* m_updates;
   bool m_touched = false;
@@ -140,7 +140,7 @@ public:
   IValue* getValueByTag(int32 tag) override;
   IDevice* getSubDeviceByName(FIDString name) override;
 
-  EmuValue* addValue(EmuValue::Spec spec);
+  EmuValue* addValue(EmuValue::Shape shape);
   EmuValue* value(const std::string& name) const;
   // Takes over the caller's reference.
   EmuDevice* addSubDevice(EmuDevice* device);

@@ -33,24 +33,24 @@ const char* channelClass(TrackType type) {
   return "AudioChannel";
 }
 
-EmuValue::Spec plain(std::string name, int32 tag, double value, double minimum, double maximum,
+EmuValue::Shape plain(std::string name, int32 tag, double value, double minimum, double maximum,
                      double defaultValue, int32 steps) {
-  EmuValue::Spec spec;
-  spec.name = std::move(name);
-  spec.tag = tag;
-  spec.value = value;
-  spec.minimum = minimum;
-  spec.maximum = maximum;
-  spec.defaultValue = defaultValue;
-  spec.steps = steps;
-  return spec;
+  EmuValue::Shape shape;
+  shape.name = std::move(name);
+  shape.tag = tag;
+  shape.value = value;
+  shape.minimum = minimum;
+  shape.maximum = maximum;
+  shape.defaultValue = defaultValue;
+  shape.steps = steps;
+  return shape;
 }
 
-EmuValue::Spec textValue(std::string name, int32 tag, const std::string& text) {
-  EmuValue::Spec spec = plain(std::move(name), tag, 0, 0, 1, 0, EmuValue::kRoundedPlain);
-  spec.fixedText = toUtf16(text);
-  spec.textOnly = true;
-  return spec;
+EmuValue::Shape textValue(std::string name, int32 tag, const std::string& text) {
+  EmuValue::Shape shape = plain(std::move(name), tag, 0, 0, 1, 0, EmuValue::kRoundedPlain);
+  shape.fixedText = toUtf16(text);
+  shape.textOnly = true;
+  return shape;
 }
 
 }  // namespace
@@ -238,10 +238,10 @@ void ProjectModel::build(const ProjectDescription& description) {
         if (it != byTag.end()) target = it->second;
       }
       EmuValue* control = quick->addValue(plain("QuickControl" + n, kQuickControlTag + q,
-                                                target ? target->value() : 0, target ? target->spec().minimum : 0,
-                                                target ? target->spec().maximum : 1,
-                                                target ? target->spec().defaultValue : 0,
-                                                target ? target->spec().steps : EmuValue::kContinuous));
+                                                target ? target->value() : 0, target ? target->shape().minimum : 0,
+                                                target ? target->shape().maximum : 1,
+                                                target ? target->shape().defaultValue : 0,
+                                                target ? target->shape().steps : EmuValue::kContinuous));
       EmuValue* destination =
           quick->addValue(textValue("QDestination" + n, kQDestinationTag + q, target ? target->name() : ""));
       if (target) control->link(target);

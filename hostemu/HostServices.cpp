@@ -19,24 +19,31 @@ bool removeOne(std::vector<T*>& list, T* item) {
   return true;
 }
 
+// The services hold a reference to each listener the extension registers, so
+// a listener stays alive until it is unregistered; registering twice is refused.
+template <class T>
+tresult addListener(std::vector<T*>& list, T* item) {
+  if (!item) return kInvalidArgument;
+  if (std::find(list.begin(), list.end(), item) != list.end()) return kResultFalse;
+  item->addRef();
+  list.push_back(item);
+  return kResultOk;
+}
+
+template <class T>
+tresult removeListener(std::vector<T*>& list, T* item) {
+  if (!removeOne(list, item)) return kResultFalse;
+  item->release();
+  return kResultOk;
+}
+
 }  // namespace
 
 // ---- Platform -----------------------------------------------------------
 
-tresult Platform::registerIdleHandler(IIdleHandler* handler) {
-  if (!handler) return kInvalidArgument;
-  if (std::find(m_handlers.begin(), m_handlers.end(), handler) != m_handlers.end())
-    return kResultFalse;
-  handler->addRef();
-  m_handlers.push_back(handler);
-  return kResultOk;
-}
+tresult Platform::registerIdleHandler(IIdleHandler* handler) { return addListener(m_handlers, handler); }
 
-tresult Platform::unregisterIdleHandler(IIdleHandler* handler) {
-  if (!removeOne(m_handlers, handler)) return kResultFalse;
-  handler->release();
-  return kResultOk;
-}
+tresult Platform::unregisterIdleHandler(IIdleHandler* handler) { return removeListener(m_handlers, handler); }
 
 tresult Platform::getCurrentTime(int64* milliseconds) {
   if (!milliseconds) return kInvalidArgument;
@@ -111,20 +118,9 @@ void Transport::changed() {
 
 // ---- ActionManager ------------------------------------------------------
 
-tresult ActionManager::registerHandler(IActionHandler* handler) {
-  if (!handler) return kInvalidArgument;
-  if (std::find(m_handlers.begin(), m_handlers.end(), handler) != m_handlers.end())
-    return kResultFalse;
-  handler->addRef();
-  m_handlers.push_back(handler);
-  return kResultOk;
-}
+tresult ActionManager::registerHandler(IActionHandler* handler) { return addListener(m_handlers, handler); }
 
-tresult ActionManager::unregisterHandler(IActionHandler* handler) {
-  if (!removeOne(m_handlers, handler)) return kResultFalse;
-  handler->release();
-  return kResultOk;
-}
+tresult ActionManager::unregisterHandler(IActionHandler* handler) { return removeListener(m_handlers, handler); }
 
 tresult ActionManager::declareAction(FIDString category, FIDString name) {
   if (!category || !name) return kInvalidArgument;
@@ -174,19 +170,11 @@ void ActionManager::clear() {
 // ---- ProjectInformation -------------------------------------------------
 
 tresult ProjectInformation::registerNotification(IProjectNotification* notification) {
-  if (!notification) return kInvalidArgument;
-  if (std::find(m_notifications.begin(), m_notifications.end(), notification) !=
-      m_notifications.end())
-    return kResultFalse;
-  notification->addRef();
-  m_notifications.push_back(notification);
-  return kResultOk;
+  return addListener(m_notifications, notification);
 }
 
 tresult ProjectInformation::unregisterNotification(IProjectNotification* notification) {
-  if (!removeOne(m_notifications, notification)) return kResultFalse;
-  notification->release();
-  return kResultOk;
+  return removeListener(m_notifications, notification);
 }
 
 void ProjectInformation::tell(void (*what)(IProjectNotification*, IProject*), IProject* project) {

@@ -106,12 +106,12 @@ TEST(LookupPaths, BlankSegmentsAmbiguityAndDepthFirstOrder)
     // The tag in the outer sub-device is met before the one below it.
     EmuDevice* outer = first->addSubDevice(new EmuDevice("0", u"Outer", updates.get()));
     EmuDevice* inner = outer->addSubDevice(new EmuDevice("1", u"Inner", updates.get()));
-    EmuValue::Spec spec;
-    spec.tag = 5;
-    spec.name = "deep";
-    inner->addValue(spec);
-    spec.name = "shallow";
-    EmuValue* shallow = outer->addValue(spec);
+    EmuValue::Shape shape;
+    shape.tag = 5;
+    shape.name = "deep";
+    inner->addValue(shape);
+    shape.name = "shallow";
+    EmuValue* shallow = outer->addValue(shape);
     EXPECT_EQ(PF::getParameter(first, 5).get(), static_cast<IValue*>(shallow));
     channel->destroy();
 }
