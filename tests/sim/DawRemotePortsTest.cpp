@@ -1,6 +1,7 @@
 // The keyboard's DAW-remote side from outside: the console commands that play
 // it, the display printed as JSON, and a host on the virtual MIDI service
 // talking to it over the Port2 pair.
+#include "RecordingWire.h"
 #include "sim/KeyboardPorts.h"
 #include "sim/SimConsole.h"
 #include "sim/virtual/Ports.h"
@@ -25,17 +26,7 @@ using sim::test::HostEnd;
 
 namespace {
 
-class Wire : public SimWire {
-public:
-    bool send(int port, const Bytes& bytes) override
-    {
-        std::lock_guard guard(lock);
-        if (bytes != Bytes{0xFE}) sent.push_back({port, bytes});
-        return true;
-    }
-    std::mutex lock;
-    std::vector<SimOutput> sent;
-};
+using simtest::RecordingWire;
 
 Bytes toKeyboard(int b6, int b7, const std::string& body, Bytes tail = {0xF7})
 {
@@ -61,7 +52,7 @@ QJsonObject displayOf(KeyboardSim& keyboard, SimRunner& runner)
 TEST(SimConsole, DawRemoteCommandsPlayPortTwo)
 {
     KeyboardSim keyboard;
-    Wire wire;
+    RecordingWire wire;
     SimRunner runner(keyboard, wire, 1000);
     runner.start();
     struct Case {
@@ -135,7 +126,7 @@ TEST(SimConsole, DawRemoteCommandsPlayPortTwo)
 TEST(SimConsole, DisplayIsOneJsonObject)
 {
     KeyboardSim keyboard;
-    Wire wire;
+    RecordingWire wire;
     SimRunner runner(keyboard, wire, 1000);
 
     QJsonObject d = displayOf(keyboard, runner);

@@ -2,6 +2,7 @@
 // editor's own MIDI layer: its ports are recognised as a keyboard, it answers
 // on port 5 and keeps up active sensing on port 1. Also its bank files and
 // the program's arguments.
+#include "RecordingWire.h"
 #include "sim/KeyboardPorts.h"
 #include "sim/SimBankFile.h"
 #include "sim/SimConsole.h"
@@ -137,17 +138,7 @@ protected:
     Collector watch, data;
 };
 
-class RecordingWire : public SimWire {
-public:
-    bool send(int port, const Bytes& bytes) override
-    {
-        std::lock_guard guard(lock);
-        if (bytes != Bytes{0xFE}) sent.push_back({port, bytes});
-        return true;
-    }
-    std::mutex lock;
-    std::vector<SimOutput> sent;
-};
+using simtest::RecordingWire;
 
 } // namespace
 
