@@ -183,14 +183,24 @@ bool getTrackParameters(IDevice* channel, ParamSearchList& list)
     return true;
 }
 
-HostRef<IValue> getTrackParameter(IDevice* channel, int32 type, std::u16string* name)
+namespace {
+
+// A search for one item: the list form with its only record's answer.
+HostRef<IValue> findOne(IDevice* device, int32 key, std::u16string* name, bool (*search)(IDevice*, ParamSearchList&))
 {
     ParamSearchList list;
-    setupParamSearchInfo(1, &type, list);
-    getTrackParameters(channel, list);
+    setupParamSearchInfo(1, &key, list);
+    search(device, list);
     if (name)
         *name = list.front().name;
     return std::move(list.front().value);
+}
+
+} // namespace
+
+HostRef<IValue> getTrackParameter(IDevice* channel, int32 type, std::u16string* name)
+{
+    return findOne(channel, type, name, getTrackParameters);
 }
 
 bool getParameters(IDevice* device, ParamSearchList& list)
@@ -203,12 +213,7 @@ bool getParameters(IDevice* device, ParamSearchList& list)
 
 HostRef<IValue> getParameter(IDevice* device, int32 tag, std::u16string* name)
 {
-    ParamSearchList list;
-    setupParamSearchInfo(1, &tag, list);
-    getParameters(device, list);
-    if (name)
-        *name = list.front().name;
-    return std::move(list.front().value);
+    return findOne(device, tag, name, getParameters);
 }
 
 bool getVSTiParameters(IDevice* channel, ParamSearchList& list)
