@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -24,7 +24,7 @@ namespace hostemu {
 namespace {
 
 constexpr int kIdleIntervalMs = 10;
-volatile std::sig_atomic_t g_stopRequested = 0;
+std::atomic<bool> g_stopRequested{false};
 
 bool chooseBackend(const std::string& name, std::string& error) {
   if (name.empty()) return true;
@@ -80,7 +80,7 @@ private:
 
 }  // namespace
 
-void requestHostStop() { g_stopRequested = 1; }
+void requestHostStop() { g_stopRequested = true; }
 
 std::string hostUsage() {
   return "usage: zeno-host-emu [options]\n"

@@ -34,7 +34,7 @@ std::string defaultExtensionPath();
 // Runs the host with commands from standard input until quit, its end, or
 // requestHostStop().
 int runHostProgram(const HostProgramOptions& options);
-// Ends the run loop in order (safe from a signal handler).
+// Ends the run loop in order; any thread may call it.
 void requestHostStop();
 
 }  // namespace hostemu

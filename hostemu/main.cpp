@@ -1,10 +1,10 @@
 // zeno-host-emu: the emulated Cantor host, which loads the extension module
 // as the host does and connects its remote devices to MIDI ports.
 #include "hostemu/HostProgram.h"
+#include "shared/process/StopSignals.h"
 
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -12,10 +12,11 @@ namespace {
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
-extern "C" void onSignal(int) { hostemu::requestHostStop(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Interrupted, the host still closes the devices and unloads the module.
+  zeno::StopSignals stopSignals([] { hostemu::requestHostStop(); });
   qInstallMessageHandler(quietMessages);
   QCoreApplication app(argc, argv);  // the MIDI layer's port identities use Qt
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,8 +30,5 @@ int main(int argc, char** argv) {
     std::fputs(hostemu::hostUsage().c_str(), stdout);
     return hostemu::HostExitOk;
   }
-  // Interrupted, the host still closes the devices and unloads the module.
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   return hostemu::runHostProgram(options);
 }

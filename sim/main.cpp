@@ -1,18 +1,13 @@
 // zeno-keyboard-sim: a ZenoA/ZenoB keyboard on MIDI, for trying the editor
 // and the companion without the hardware.
 #include "sim/SimProgram.h"
+#include "shared/process/StopSignals.h"
 
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
-sim::SimStopRequest* g_stop = nullptr;
-extern "C" void onSignal(int)
-{
-    if (g_stop) g_stop->request();
-}
 // The libraries' debug lines are for developers, not for the log.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -22,6 +17,9 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 int main(int argc, char** argv)
 {
+    // The request outlives the signal waiter, which ends before it.
+    sim::SimStopRequest stop;
+    zeno::StopSignals stopSignals([&stop] { stop.request(); });
     qInstallMessageHandler(quietMessages);
     QCoreApplication app(argc, argv); // the bank file code uses Qt
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -35,13 +33,5 @@ int main(int argc, char** argv)
         std::fputs(sim::simUsage().c_str(), stdout);
         return 0;
     }
-    sim::SimStopRequest stop;
-    g_stop = &stop;
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    const int code = sim::runSimulator(options, stop);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    g_stop = nullptr;
-    return code;
+    return sim::runSimulator(options, stop);
 }
