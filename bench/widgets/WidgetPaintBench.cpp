@@ -126,14 +126,11 @@ void BM_FullRepaintEveryPicture(benchmark::State& state)
     QPalette palettes[2] = {panel.root.palette(), panel.root.palette()};
     palettes[1].setColor(QPalette::ToolTipText, QColor(1, 2, 3));
     int flip = 0;
-    const int before = panel.root.doubleBuffer().rebuildCount();
     for (auto _ : state) {
         flip ^= 1;
         panel.root.setPalette(palettes[flip]);
         panel.root.repaint();
     }
-    state.counters["rebuilds/background"] = benchmark::Counter(
-        panel.root.doubleBuffer().rebuildCount() - before, benchmark::Counter::kAvgIterations);
     state.counters["rebuilds/knob"] = benchmark::Counter(
         panel.sliders[0]->doubleBuffer().rebuildCount(), benchmark::Counter::kAvgIterations);
 }

@@ -1,6 +1,7 @@
 #include "editor/app/EditorMainWindow.h"
 
 #include <future>
+#include <mutex>
 
 #include "editor/app/EditorConstants.h"
 #include "editor/app/EditorFolders.h"
@@ -113,9 +114,8 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
     m_api->setBankAvailableFlag(1, 0);
     m_api->setBankAvailableFlag(1, 1);
 
-    // 9. The library, menus, clipboard, file-open requests.
-    if (m_libraryView)
-        m_libraryView->initializeList();
+    // 9. Menus, clipboard, file-open requests (the library page is made when
+    // first needed).
     updatesMenuEnabled();
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &EditorMainWindow::updatesMenuEnabled);
     connect(this, &EditorMainWindow::fileOpenRequest, this, qOverload<const QString&>(&EditorMainWindow::fileOpen),
@@ -169,11 +169,8 @@ void EditorMainWindow::buildWidgets()
     if (m_parts.templateView)
         m_templateView = m_parts.templateView(this, m_stack);
     m_stack->addWidget(m_templateView ? m_templateView->widget() : new QWidget(m_stack));
-    if (m_parts.libraryView)
-        m_libraryView = m_parts.libraryView(this, m_stack);
-    if (!m_libraryView)
-        m_libraryPlaceholder = new QWidget(m_stack);
-    m_stack->addWidget(m_libraryView ? m_libraryView->widget() : m_libraryPlaceholder);
+    m_libraryPlaceholder = new QWidget(m_stack);
+    m_stack->addWidget(m_libraryPlaceholder);
     m_stack->setCurrentIndex(0);
 
     m_closeButton = titleKey(this, "button.close", QPoint(441, 8));
@@ -290,10 +287,37 @@ QString EditorMainWindow::presetBankPath() const
 void EditorMainWindow::loadPresetBank(const PresetRead& read)
 {
     QString error = read.error;
-    m_presetLoaded = read.ok && EditorFile::loadDocument(m_api, 8, read.doc, false, &error);
+    {
+        // Nothing shows bank 8 value by value: its observers hear once.
+        std::lock_guard lock(m_api->memoryLock());
+        m_api->holdNotificationsOfBank(8);
+        m_presetLoaded = read.ok && EditorFile::loadDocument(m_api, 8, read.doc, false, &error);
+        m_api->releaseNotificationsOfBank();
+    }
     m_api->setBankAvailableFlag(m_presetLoaded ? 1 : 0, 8);
     if (!m_presetLoaded)
         critical(QString::fromLatin1(EditorName), QStringLiteral("Bank Preset : ") + error);
+}
+
+LibraryViewFace* EditorMainWindow::libraryView()
+{
+    if (m_libraryView || !m_parts.libraryView)
+        return m_libraryView;
+    m_libraryView = m_parts.libraryView(this, m_stack);
+    if (!m_libraryView)
+        return nullptr;
+    QWidget* page = m_libraryView->widget();
+    adjustFont(page);
+    createMemProxyController(m_factory.get(), page);
+    m_stack->insertWidget(1, page);
+    m_stack->removeWidget(m_libraryPlaceholder);
+    delete m_libraryPlaceholder;
+    m_libraryPlaceholder = nullptr;
+    m_libraryView->initializeList();
+    // Made while a panel holds the views' shortcuts, it waits like the rest.
+    if (m_host->areViewShortcutsBlocked())
+        m_libraryView->enableKeyboardShortcuts(false);
+    return m_libraryView;
 }
 
 void EditorMainWindow::installTabCanceller()

@@ -105,7 +105,10 @@ public:
     bool isClosing() const { return m_closing; }
     int currentView() const { return m_view; }
     TemplateViewFace* templateView() const { return m_templateView; }
-    LibraryViewFace* libraryView() const { return m_libraryView; }
+    // The library page is made the first time it is needed (its button, a
+    // reset, a test): the window a musician waits for at start-up does not
+    // include a page they may never open.
+    LibraryViewFace* libraryView();
     QMenuBar* menuBar() const { return m_menuBar; }
     QAction* action(const QString& text) const;
     COnOffButton* closeButton() const { return m_closeButton; }
@@ -208,7 +211,7 @@ private:
     QFrame* m_menuFrame = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QStackedWidget* m_stack = nullptr;
-    QWidget* m_libraryPlaceholder = nullptr;
+    QWidget* m_libraryPlaceholder = nullptr;  // page 1 until the library is made
     TemplateViewFace* m_templateView = nullptr;
     LibraryViewFace* m_libraryView = nullptr;
     COnOffButton* m_closeButton = nullptr;

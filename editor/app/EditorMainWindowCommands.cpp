@@ -53,7 +53,7 @@ void EditorMainWindow::updatesMenuEnabled()
         return;
     MenuInputs in;
     in.view = m_view;
-    in.libraryAvailable = m_libraryView != nullptr;
+    in.libraryAvailable = bool(m_parts.libraryView);
     if (m_libraryView && m_view == 1) {
         in.canCopy = m_libraryView->canCopy();
         in.canPaste = m_libraryView->canPaste();
@@ -321,7 +321,7 @@ void EditorMainWindow::viewTemplate()
 
 void EditorMainWindow::viewLibrary()
 {
-    if (m_view == 1 || !m_libraryView)
+    if (m_view == 1 || !libraryView())
         return;
     m_api->setupLibraryBank();
     m_libraryView->setCurrentTemplateNumber(m_templateView ? m_templateView->getCurrentTemplateNumber() : 0);
@@ -342,20 +342,20 @@ int EditorMainWindow::resetTemplate() const
 
 void EditorMainWindow::resetStoredData()
 {
-    if (m_libraryView)
-        m_libraryView->resetStoredData(resetTemplate());
+    if (LibraryViewFace* library = libraryView())
+        library->resetStoredData(resetTemplate());
 }
 
 void EditorMainWindow::restoreHWBackup()
 {
-    if (m_libraryView)
-        m_libraryView->restoreHWBackup(resetTemplate());
+    if (LibraryViewFace* library = libraryView())
+        library->restoreHWBackup(resetTemplate());
 }
 
 void EditorMainWindow::resetFactorySet()
 {
-    if (m_libraryView)
-        m_libraryView->resetFactorySet(resetTemplate());
+    if (LibraryViewFace* library = libraryView())
+        library->resetFactorySet(resetTemplate());
 }
 
 // ---- Help -------------------------------------------------------------------------

@@ -354,9 +354,31 @@ int RemoteMemAPI::observerCount()
         [](const PairAdrObs& pair) { return pair.getObserver() != nullptr; }));
 }
 
+void RemoteMemAPI::holdNotificationsOfBank(int bank)
+{
+    Locker lock(m_memoryLock);
+    m_heldBank = bank;
+    m_heldBankChanged = false;
+}
+
+void RemoteMemAPI::releaseNotificationsOfBank()
+{
+    Locker lock(m_memoryLock);
+    const int bank = m_heldBank;
+    const bool changed = m_heldBankChanged;
+    m_heldBank = ParamAddress::None;
+    m_heldBankChanged = false;
+    if (changed)
+        notifyObserverOfBankAllParam(bank);
+}
+
 void RemoteMemAPI::notify(NotifyScope scope, const ParamAddress& address)
 {
     Locker lock(m_memoryLock);
+    if (m_heldBank != ParamAddress::None && address.bank() == m_heldBank) {
+        m_heldBankChanged = true;
+        return;
+    }
     ++m_notifyDepth;
     // Indexes, not iterators: an observer may register others while called.
     for (std::size_t i = 0; i < m_observers.size(); ++i) {

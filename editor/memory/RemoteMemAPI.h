@@ -201,6 +201,12 @@ public:
     // thread checkers see every hand-over between the user interface and the
     // MIDI threads.
     std::recursive_mutex& memoryLock() { return m_memoryLock; }
+    // A whole bank written at once that nobody looks at value by value (the
+    // preset bank at start-up): while the caller holds memoryLock(), the
+    // notifications of that bank's values are gathered, and its observers
+    // hear once, when the hold ends, instead of once per value.
+    void holdNotificationsOfBank(int bank);
+    void releaseNotificationsOfBank();
     AddressTransTable* getAddressTransTable() { return &m_addressTable; }
 
 signals:
@@ -241,6 +247,8 @@ private:
     std::vector<PairAdrObs> m_observers;
     int m_notifyDepth = 0;
     bool m_observersDirty = false;
+    int m_heldBank = ParamAddress::None;
+    bool m_heldBankChanged = false;
     AddressTransTable m_addressTable;
 
     UndoHistory m_undo;

@@ -11,26 +11,21 @@ CFrame::CFrame(QWidget* parent) : QFrame(parent)
 void CFrame::setBackgroundPixmap(const QPixmap& pixmap)
 {
     m_background = pixmap;
-    m_buffer.updateDoubleBuffer();
-}
-
-void CFrame::paintDoubleBuffer(QPainter& painter)
-{
-    if (!m_background.isNull())
-        painter.drawPixmap(0, 0, m_background);
+    update();
 }
 
 bool CFrame::event(QEvent* e)
 {
-    // A frame without a background is only a holder of controls: it has
-    // nothing to paint, so it keeps no picture of its size either.
-    if (m_background.isNull()) {
-        if (e->type() == QEvent::Paint)
-            return true;
-        if (e->type() == QEvent::Show)
-            return QFrame::event(e);
+    // Only the background is painted, never the frame's border; a frame
+    // without a background is only a holder of controls.
+    if (e->type() == QEvent::Paint) {
+        if (!m_background.isNull()) {
+            QPainter painter(this);
+            painter.drawPixmap(0, 0, m_background);
+        }
+        return true;
     }
-    return m_buffer.eventDoubleBuffer(e) || QFrame::event(e);
+    return QFrame::event(e);
 }
 
 // The frame itself does nothing with the mouse: the view holding it does.

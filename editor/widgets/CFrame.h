@@ -1,13 +1,15 @@
 #pragma once
 // The ground of every view and dialog: its background picture, with the
 // controls on top. The mouse goes through it to whatever holds the frame.
-
-#include "editor/widgets/DoubleBuffer.h"
+//
+// Unlike the controls it keeps no picture of its own: the background is a
+// finished picture already, and a copy of it the size of the window would
+// only cost memory and the start-up's time.
 
 #include <QFrame>
 #include <QPixmap>
 
-class CFrame : public QFrame, public DoubleBufferPaintable {
+class CFrame : public QFrame {
     Q_OBJECT
     Q_PROPERTY(QPixmap backgroundPixmap READ backgroundPixmap WRITE setBackgroundPixmap)
 
@@ -17,8 +19,6 @@ public:
     QPixmap backgroundPixmap() const { return m_background; }
     void setBackgroundPixmap(const QPixmap& pixmap);
 
-    void paintDoubleBuffer(QPainter& painter) override;
-    const DoubleBuffer& doubleBuffer() const { return m_buffer; }
 
 protected:
     bool event(QEvent* e) override;
@@ -27,6 +27,5 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    DoubleBuffer m_buffer{this, this};
     QPixmap m_background;
 };

@@ -86,6 +86,7 @@ public:
     // The confirmation panels switch the views' own shortcuts off while open.
     void modalDialogOpened();
     void modalDialogClosed();
+    bool areViewShortcutsBlocked() const { return m_modalDialogs > 0; }
 
     QWidget* window() const { return m_window; }
 

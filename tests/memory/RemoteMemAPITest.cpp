@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +294,41 @@ TEST_F(MemoryApi, NotifyAllFormsCompareLeadingComponents)
     }
     for (auto& o : observers)
         api.unregistObserver(&o);
+}
+
+TEST_F(MemoryApi, AHeldBankTellsItsObserversOnceWhenTheHoldEnds)
+{
+    while (api.getQuantityOfBank() < 9)
+        ASSERT_GE(api.createBank(), 0);
+    ParamAddress inHeld(8, 3, 5, 1), otherInHeld(8, 0, 0, 1), elsewhere(4, 3, 5, 1);
+    CountingObserver held, alsoHeld, other;
+    api.registObserver(&inHeld, &held);
+    api.registObserver(&otherInHeld, &alsoHeld);
+    api.registObserver(&elsewhere, &other);
+    {
+        std::lock_guard lock(api.memoryLock());
+        api.holdNotificationsOfBank(8);
+        for (int v : {10, 20, 30})
+            ASSERT_TRUE(api.setParam(inHeld, long(v)));
+        ASSERT_TRUE(api.setParam(elsewhere, 7L));
+        EXPECT_EQ(held.calls, 0);
+        EXPECT_EQ(other.calls, 1) << "other banks are told as they change";
+        api.releaseNotificationsOfBank();
+    }
+    EXPECT_EQ(held.calls, 1);
+    EXPECT_EQ(alsoHeld.calls, 1) << "the whole bank hears once";
+    EXPECT_EQ(api.getParam(inHeld).getCurrentValue(), 30);
+
+    // A hold in which nothing changed tells nobody; after it, values are
+    // told one by one again.
+    api.holdNotificationsOfBank(8);
+    api.releaseNotificationsOfBank();
+    EXPECT_EQ(held.calls, 1);
+    api.setParam(inHeld, 40L);
+    EXPECT_EQ(held.calls, 2);
+    EXPECT_EQ(alsoHeld.calls, 1);
+    for (auto* o : {&held, &alsoHeld, &other})
+        api.unregistObserver(o);
 }
 
 TEST_F(MemoryApi, OnlineStateTellsItsObserversOnly)
