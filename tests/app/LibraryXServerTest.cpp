@@ -6,13 +6,12 @@
 // the drag and waited for afterwards.
 #include "tests/app/LibraryRig.h"
 
-#include "Environment.h"
+#include "XPointer.h"
 #include "editor/app/views/EditorTemplate.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,10 +25,7 @@ class LibraryXServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZENO_REQUIRE_ENVIRONMENT(QGuiApplication::platformName() == QLatin1String("xcb"),
-                                 "an X server on DISPLAY (the x_server fixture starts Xvfb, Debian package xvfb)");
-        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ZENO_REQUIRE_ENVIRONMENT(!m_xdotool.isEmpty(), "xdotool (Debian package xdotool)");
+        ZENO_REQUIRE_X_SERVER_AND_XDOTOOL(m_xdotool);
         lib = std::make_unique<LibraryRig>();
         EditorSettings().setWindowPosition(QPoint(20, 20));
         lib->start();
@@ -59,13 +55,7 @@ protected:
     }
     // Runs the gesture to its end; while it runs, this program's events
     // (and its own drag's loop) go on.
-    bool drive(const QStringList& args)
-    {
-        QProcess process;
-        process.start(m_xdotool, args);
-        return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kWaitMs)
-               && process.exitCode() == 0;
-    }
+    bool drive(const QStringList& args) { return zeno::test::runWhileEventsGoOn(m_xdotool, args, kWaitMs); }
     // A drag source in a program of its own, holding data of `type`.
     bool startOtherProgram(QProcess& other, const char* type, const QByteArray& data, QPoint place)
     {

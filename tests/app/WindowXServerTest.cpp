@@ -7,13 +7,11 @@
 // again where it was.
 #include "tests/app/WindowStandIns.h"
 
-#include "Environment.h"
+#include "XPointer.h"
 #include "editor/widgets/COnOffButton.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,22 +24,12 @@ class WindowXServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZENO_REQUIRE_ENVIRONMENT(QGuiApplication::platformName() == QLatin1String("xcb"),
-                                 "an X server on DISPLAY (the x_server fixture starts Xvfb, Debian package xvfb)");
-        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ZENO_REQUIRE_ENVIRONMENT(!m_xdotool.isEmpty(), "xdotool (Debian package xdotool)");
+        ZENO_REQUIRE_X_SERVER_AND_XDOTOOL(m_xdotool);
     }
 
-    // Runs a tool while this thread's event loop keeps going.
     bool run(const QString& tool, const QStringList& arguments, QString* output = nullptr)
     {
-        QProcess process;
-        process.start(tool, arguments);
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kWaitMs))
-            return false;
-        if (output)
-            *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return zeno::test::runWhileEventsGoOn(tool, arguments, kWaitMs, output);
     }
     bool pointerTo(QPoint at)
     {

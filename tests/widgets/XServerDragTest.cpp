@@ -2,15 +2,13 @@
 // hidden, held at the centre, and given back where the press was.
 #include "editor/widgets/CTextSlider.h"
 
-#include "Environment.h"
+#include "XPointer.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -50,23 +48,12 @@ class XServerDrag : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZENO_REQUIRE_ENVIRONMENT(QGuiApplication::platformName() == QLatin1String("xcb"),
-                                 "an X server on DISPLAY (the x_server fixture starts Xvfb, Debian package xvfb)");
-        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ZENO_REQUIRE_ENVIRONMENT(!m_xdotool.isEmpty(), "xdotool (Debian package xdotool)");
+        ZENO_REQUIRE_X_SERVER_AND_XDOTOOL(m_xdotool);
     }
 
-    // Runs xdotool while this thread's event loop keeps going, so the
-    // events it causes are delivered as they come.
     bool xdotool(const QStringList& arguments, QString* output = nullptr)
     {
-        QProcess process;
-        process.start(m_xdotool, arguments);
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kWaitMs))
-            return false;
-        if (output)
-            *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return zeno::test::runWhileEventsGoOn(m_xdotool, arguments, kWaitMs, output);
     }
     // Where xdotool says the pointer is.
     QPoint pointer()
