@@ -195,17 +195,25 @@ TEST(PickupCatchPosition, LeadsTheKnobIntoTheRangeThatCatches)
     EXPECT_EQ(unbound.GetCatchInfo(10).position, 0);
 }
 
-TEST(PickupTouch, UntouchesTwoSecondsAfterTheLastMoveOnTheDrivenClock)
-{
-    zeno::ManualClock clock(std::chrono::seconds(50));
-    ClockTimeSource time(clock);
-    Value value(0, 1, 0, 0.5);
+// A continuous value at 0.5 that the knob, coming from 64, caught at 70.
+class CaughtKnob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        value.addRef();
+        controller.SetValueObject(&value, ParameterController::kTypeAbsolute, ParameterController::kUndecided);
+        controller.DecideDirectionToBeCaught(64);
+        controller.AddControllerVariation(70);
+        controller.ChangeParameterOnIdle(&time, true);
+    }
+    zeno::ManualClock clock{std::chrono::seconds(50)};
+    ClockTimeSource time{clock};
+    Value value{0, 1, 0, 0.5};
     ParameterController2 controller;
-    value.addRef();
-    controller.SetValueObject(&value, ParameterController::kTypeAbsolute, ParameterController::kUndecided);
-    controller.DecideDirectionToBeCaught(64);
-    controller.AddControllerVariation(70);
-    controller.ChangeParameterOnIdle(&time, true);
+};
+
+TEST_F(CaughtKnob, UntouchesTwoSecondsAfterTheLastMoveOnTheDrivenClock)
+{
     clock.advanceMs(1500);
     controller.AddControllerVariation(72); // moving again restarts the wait
     controller.ChangeParameterOnIdle(&time, true);
@@ -224,17 +232,8 @@ TEST(PickupTouch, UntouchesTwoSecondsAfterTheLastMoveOnTheDrivenClock)
     EXPECT_EQ(value.normalizedWrites.size(), 1u) << "rewritten once";
 }
 
-TEST(PickupHostChange, AnOutsideChangeMustBeCaughtAgain)
+TEST_F(CaughtKnob, AnOutsideChangeMustBeCaughtAgain)
 {
-    zeno::ManualClock clock(std::chrono::seconds(50));
-    ClockTimeSource time(clock);
-    Value value(0, 1, 0, 0.5);
-    ParameterController2 controller;
-    value.addRef();
-    controller.SetValueObject(&value, ParameterController::kTypeAbsolute, ParameterController::kUndecided);
-    controller.DecideDirectionToBeCaught(64);
-    controller.AddControllerVariation(70);
-    controller.ChangeParameterOnIdle(&time, true);
     ASSERT_EQ(controller.GetControlState(), kCaught);
 
     controller.ResetCatchAfterOutsideChange(); // hearing of its own write
