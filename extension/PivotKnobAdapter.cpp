@@ -9,10 +9,9 @@ class PivotKnobAdapter final : public PivotKnobPort {
 public:
     explicit PivotKnobAdapter(cantor::IHostClasses* host) : m_manager(host, true) {}
 
-    void RegisterInfo(cantor::IHWRemoteBank* bank, const PivotKnobControls& c) override
+    void RegisterInfo(cantor::IHWRemoteBank* bank, const PivotKnobControls& controls) override
     {
-        m_manager.RegisterInfo(bank, {c.dialName, c.jogName, c.lockName, c.dialIndex, c.jogIndex, c.lockIndex,
-                                      c.playIndex, c.secondPlayIndex, c.stopIndex});
+        m_manager.RegisterInfo(bank, controls);
     }
     void ChangeJogStopSetting(bool stop) override { m_manager.ChangeJogStopSetting(stop); }
     bool ActiveLayerChanged(const std::string& layer) override { return m_manager.ActiveLayerChanged(layer); }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "extension/ElapsedTimeChecker.h"
+#include "extension/PivotKnobPort.h"
 #include "extension/ZenoHostUseful.h"
 #include "extension/host/Host.h"
 
@@ -31,17 +32,9 @@ namespace zeno::ext {
 
 class CPivotKnobManager {
 public:
-    struct SControlInfo {
-        std::string dialName;
-        std::string jogName;
-        std::string lockName;
-        int dialIndex = -1;
-        int jogIndex = -1;
-        int lockIndex = -1;
-        int playIndex = -1;
-        int secondPlayIndex = -1;  // -1: none
-        int stopIndex = -1;
-    };
+    // The controls it watches, as the remote device names them
+    // (secondPlayIndex -1: none).
+    using SControlInfo = PivotKnobControls;
 
     struct SValueChangeData {
         int control = 0;  // negative: a layer change to GetLayerName(value)
