@@ -237,7 +237,9 @@ bool Session::flush()
 {
     // The keyboard answers a request for its current template only after the
     // messages before it; once the answer is back nothing of ours is left in
-    // a MIDI queue that closing the ports would throw away.
+    // a MIDI queue that closing the ports would throw away. A request or an
+    // answer lost on a busy MIDI server is asked again after the link's
+    // quiet time, a few times, within the usual wait.
     auto* encoder = dynamic_cast<MessageEncoder*>(api().getEncoder());
     if (!encoder) return false;
     QEventLoop loop;
@@ -246,8 +248,21 @@ bool Session::flush()
         answered = true;
         loop.quit();
     });
-    if (!encoder->enququeTemplateNumberReq() || !encoder->sendMessage(nullptr)) return false;
-    if (!answered) wait(loop);
+    zeno::ClockTimer limit(m_clock);
+    QObject::connect(&limit, &zeno::ClockTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(waitMs(), true);
+    zeno::ClockTimer again(m_clock);
+    QObject::connect(&again, &zeno::ClockTimer::timeout, &loop, &QEventLoop::quit);
+    for (int sends = 1; !answered; ++sends) {
+        if (!encoder->enququeTemplateNumberReq() || !encoder->sendMessage(nullptr)) return false;
+        if (answered) break;
+        // The last request's answer may come as late as the wait allows.
+        const bool last = sends >= AnswerLedger::kMaxSends;
+        if (!last) again.start(api().linkQuietMs(), true);
+        wait(loop);
+        again.stop();
+        if (last || !limit.isActive() || interrupted()) break;
+    }
     if (answered) m_tally.noteFlushed();
     return answered;
 }

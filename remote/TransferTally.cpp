@@ -33,8 +33,13 @@ void TransferTally::noteSent(const unsigned char* m, std::size_t n)
     // A dump counts from its header on: the keyboard may take it as soon as
     // its footer follows, and nothing tells us whether the footer left.
     if (isEditBuffBulkHeader(m, n) || isNormalBulkHeader(m, n)) {
-        m_sent.push_back({isEditBuffBulkHeader(m, n) ? Kind::EditBuffer : Kind::Stored,
-                          getTemplateNumberFromBulk(m, n)});
+        const Dump dump{isEditBuffBulkHeader(m, n) ? Kind::EditBuffer : Kind::Stored, getTemplateNumberFromBulk(m, n)};
+        // A dump sent again while its first copy waits for confirmation is
+        // the same dump: one acknowledgement confirms it.
+        for (std::size_t i = std::size_t(m_acknowledged); i < m_sent.size(); ++i) {
+            if (m_sent[i].kind == dump.kind && m_sent[i].templateIndex == dump.templateIndex) return;
+        }
+        m_sent.push_back(dump);
         return;
     }
     if (isBulkDump(m, n) && n >= kMinBulkLength && m[kOffBulkAH] == kAddrStoreToFlash) {
@@ -52,7 +57,7 @@ void TransferTally::noteReceived(const unsigned char* m, std::size_t n)
     if (!isBulkAcknowledge(m, n)) return;
     std::lock_guard guard(m_lock);
     // Acknowledgements come in the order of the dumps; one for the store to
-    // flash (or a stray one) confirms no dump.
+    // flash confirms no dump.
     if (m_on && m_acknowledged < int(m_sent.size())) ++m_acknowledged;
 }
 

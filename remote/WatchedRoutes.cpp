@@ -34,8 +34,10 @@ private:
     TransferTally& m_tally;
 };
 
-// Sees each event before the decoder does: an acknowledgement is counted
-// before the decoder lets the next dump go.
+// Sees each event the decoder handles. An acknowledgement counts only when
+// the decoder took it as the answer to a dump in flight (its count of
+// unacknowledged dumps went down): the second acknowledgement of a dump sent
+// twice confirms nothing.
 class TalliedInput : public MessageProcessor {
 public:
     TalliedInput(MessageDecoder& decoder, TransferTally& tally)
@@ -45,10 +47,13 @@ public:
     }
     bool Process(tagMPEVENT& event) override
     {
-        if (event.kind == MPEV_SYSEX && event.data && event.length > 0) {
+        const int unacknowledged = m_decoder.transmitedBulkCounter();
+        const bool handled = m_decoder.Process(event);
+        if (event.kind == MPEV_SYSEX && event.data && event.length > 0
+            && m_decoder.transmitedBulkCounter() < unacknowledged) {
             m_tally.noteReceived(event.data, std::size_t(event.length));
         }
-        return m_decoder.Process(event);
+        return handled;
     }
 
 private:
@@ -96,7 +101,7 @@ DecoderLink* WatchedRoutes::openInput(RemoteMemAPI& api, int watchInput, int dat
 EncoderLink* WatchedRoutes::openOutput(RemoteMemAPI& api, int output)
 {
     if (m_encoder) return nullptr;
-    auto encoder = std::make_unique<MessageEncoder>(api.txModelId(), *m_table, *m_controller, output, &api);
+    auto encoder = std::make_unique<MessageEncoder>(api.txModelId(), *m_table, *m_controller, output, &api, m_clock);
     if (!m_controller->requestPort(1, static_cast<ComuController::DWORD>(output), 0, nullptr)) return nullptr;
     m_encoder = std::move(encoder);
     return m_encoder.get();

@@ -11,8 +11,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class ParamAddress;
 class RemoteMemAPI;
+
+// How a transfer recovers from a message lost on the way (the protocol
+// library's AnswerLedger keeps the books).
+namespace LinkRecovery {
+// What a template dump that arrived did to the request it answers.
+enum class DumpAnswer {
+    Answered,   // whole: its request is answered
+    AskedAgain, // damaged: the request went out again
+    GaveUp,     // damaged, and the request has been sent as often as it may
+    NotTracked, // no transfer is recovering, or nothing of ours asked for it
+};
+// What became of the oldest unanswered message after a quiet time.
+enum class Resend { Resent, Nothing, GaveUp };
+} // namespace LinkRecovery
 
 // What the memory API asks of the transmit side of an open route
 // (implemented by the protocol library's MessageEncoder).
@@ -30,6 +46,37 @@ public:
     virtual bool sendStoreMessage() = 0;
     virtual bool enqueueStoreToFlash() = 0;
     virtual void clearTransmitQueue(bool lock) = 0;
+
+    // Recovery of a transfer (defaults: a link that neither recovers nor
+    // holds anything back). While armed, the messages that want an answer
+    // are remembered until it comes, and the next dump or dump request waits
+    // for the answer to the one before.
+    virtual void armRecovery(bool armed) { (void)armed; }
+    virtual bool recovering() { return false; }
+    // False for an acknowledgement that answers no dump of ours in flight.
+    virtual bool takeAcknowledge() { return true; }
+    virtual LinkRecovery::DumpAnswer takeDump(int bank, int templateIndex, bool whole)
+    {
+        (void)bank;
+        (void)templateIndex;
+        (void)whole;
+        return LinkRecovery::DumpAnswer::NotTracked;
+    }
+    // True when the parameter change answered a request of the transfer.
+    virtual bool takeParamAnswer(unsigned char mid, unsigned char low)
+    {
+        (void)mid;
+        (void)low;
+        return false;
+    }
+    virtual bool hasUnanswered() { return false; }
+    virtual LinkRecovery::Resend resendUnanswered() { return LinkRecovery::Resend::Nothing; }
+    // How long the link may stay quiet before the oldest unanswered message
+    // goes again, and when (on the route's clock) it is next due to go.
+    static constexpr int kDefaultQuietMs = 500;
+    virtual int quietMs() { return kDefaultQuietMs; }
+    virtual std::int64_t resendDueMs() { return 0; }
+    virtual int resends() { return 0; }
 };
 
 // What the memory API asks of the receive side: the transfer counters live in

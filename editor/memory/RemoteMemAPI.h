@@ -125,6 +125,20 @@ public:
     void clearTransmitedBulkCounter();
     void clearTransmitedBulkReqCounter();
 
+    // ---- Recovery of a transfer (the encoder keeps the books, ComuLink.h) ---
+    // Armed for the length of a synchronisation run; arming or disarming
+    // forgets what was unanswered.
+    void armTransferRecovery(bool armed);
+    bool isRecoveringTransfer();
+    bool takeBulkAcknowledge();
+    LinkRecovery::DumpAnswer takeDumpAnswer(int bank, int templ, bool whole);
+    bool takeParamAnswer(unsigned char mid, unsigned char low);
+    bool hasUnansweredMessages();
+    LinkRecovery::Resend resendUnanswered();
+    int linkQuietMs();
+    std::int64_t linkResendDueMs();
+    int linkResends();
+
     // The next write of a current template number is processed as a change,
     // even when the number is the same.
     void holdTemplateSelect();

@@ -44,7 +44,7 @@ EncoderLink* ComuRouteProvider::openOutput(RemoteMemAPI& api, int output)
 {
     if (m_encoder)
         return nullptr;
-    auto encoder = std::make_unique<MessageEncoder>(api.txModelId(), m_table, *m_controller, output, &api);
+    auto encoder = std::make_unique<MessageEncoder>(api.txModelId(), m_table, *m_controller, output, &api, m_clock);
     if (!m_controller->requestPort(1, static_cast<ComuController::DWORD>(output), 0, nullptr))
         return nullptr;
     m_encoder = std::move(encoder);

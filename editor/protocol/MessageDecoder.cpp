@@ -74,6 +74,10 @@ bool MessageDecoder::Process(tagMPEVENT& event)
     }
     if (!isBulkAcknowledge(m, n) || !m_api)
         return false;
+    // The second acknowledgement of a dump sent twice answers nothing:
+    // taking it would let the next dump go before its own answer.
+    if (!m_api->takeBulkAcknowledge())
+        return false;
     decrementTransmitedBulkCounter();
     bool wasEmpty = true;
     const bool ok = m_api->sendMessage(&wasEmpty);
@@ -204,14 +208,22 @@ bool MessageDecoder::decodeBulkFooter(const unsigned char* m, std::size_t n)
     const int bank = n > kOffBulkAM && m[kOffBulkAM] == kMidEditBufferBulk ? 3 : 2;
     const int templ = getTemplateNumberFromBulk(m, n);
     const bool whole = isOpenDumpWhole() && bank == m_targetBank && templ == m_targetTemplate;
-    if (!whole) {
+    const LinkRecovery::DumpAnswer answer =
+        m_api ? m_api->takeDumpAnswer(bank, templ, whole) : LinkRecovery::DumpAnswer::NotTracked;
+    const bool askedAgain = answer == LinkRecovery::DumpAnswer::AskedAgain;
+    if (!whole && !askedAgain) {
         qCDebug(lcDecoder, "footer of an incomplete or damaged dump: its request stays outstanding");
-        reportDamagedDump(bank, templ);
+        reportDamagedDump(bank, templ, answer == LinkRecovery::DumpAnswer::GaveUp);
     }
     m_receiving = false;
     m_dumpDamaged = false;
     m_damageReported = false;
     m_blocksTaken = 0;
+    if (askedAgain) {
+        // Its request went out again; the queue waits for that answer.
+        qCDebug(lcDecoder, "template %d (bank %d) asked for again", templ, bank);
+        return false;
+    }
     if (!claimRequest(bank, templ, whole)) {
         // A dump nobody asked for (the musician sent it from the keyboard):
         // it neither answers a request nor releases the next one.
@@ -221,11 +233,19 @@ bool MessageDecoder::decodeBulkFooter(const unsigned char* m, std::size_t n)
     // The queue resumes either way; only a whole dump answers its request.
     bool wasEmpty = true;
     const bool ok = m_api && m_api->sendMessage(&wasEmpty);
-    if (whole && m_api && transmitedBulkReqCounter() == 0 && m_api->isBulkReceivePending()) {
+    if (whole)
+        completeReceiveIfDone();
+    return whole && ok;
+}
+
+void MessageDecoder::completeReceiveIfDone()
+{
+    // Every dump asked for is in, and every parameter the run asked for.
+    if (m_api && transmitedBulkReqCounter() == 0 && m_api->isBulkReceivePending()
+        && !m_api->hasUnansweredMessages()) {
         m_api->setBulkReceivePending(false);
         m_api->emitCompleteBulkReceiveSignal();
     }
-    return whole && ok;
 }
 
 int MessageDecoder::textWidth(const ParamAddress& address)
@@ -278,6 +298,11 @@ bool MessageDecoder::DecodeParameterChange(const unsigned char* m, std::size_t n
     const bool ok = WriteNumericParamToMemory(address, values[0]);
     if (address.isCurrentTemplateNumAdr())
         m_api->emitNotifiedCurrentTemplateNumberSignal();
+    // Either may answer a request of a transfer, and be the last answer
+    // its receive waited for.
+    if ((address.isCurrentTemplateNumAdr() || address.isBankEditFlagAdr())
+        && m_api->takeParamAnswer(midLow[0], midLow[1]))
+        completeReceiveIfDone();
     return ok;
 }
 
@@ -422,9 +447,14 @@ bool MessageDecoder::answersRequest(int bank, int templateIndex)
     return m_requestsOut.count({bank, templateIndex}) > 0;
 }
 
-void MessageDecoder::reportDamagedDump(int bank, int templateIndex)
+void MessageDecoder::reportDamagedDump(int bank, int templateIndex, bool gaveUp)
 {
     if (!m_api || !answersRequest(bank, templateIndex))
+        return;
+    // A transfer that recovers asks for a damaged dump again at its footer
+    // (or after a quiet time, when the footer is lost): only when it has
+    // asked as often as it may is the damage the end of the run.
+    if (!gaveUp && m_api->isRecoveringTransfer())
         return;
     if (m_receiving && bank == m_targetBank && templateIndex == m_targetTemplate) {
         if (m_damageReported)

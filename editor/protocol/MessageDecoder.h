@@ -8,11 +8,16 @@
 // A template dump counts as received at its footer only when it arrived
 // whole: its header, the common block and all twelve knob blocks taken, and
 // no block of it dropped on the way (bad checksum, another model, too short).
-// A damaged dump still resumes the transmit queue, but its request stays
-// outstanding, so a receive that depends on it never completes. When the
-// damaged dump answers one of our requests, the API's damagedBulkReceive is
-// raised (once per dump) so that the run waiting for it can fail at once
-// instead of passing stale values off as the keyboard's.
+// While a synchronisation run recovers from lost messages (the API's
+// transfer recovery is armed), a damaged dump that answers one of its
+// requests is asked for again at once, and a second acknowledgement of a
+// dump sent twice is no answer; the run gives up on a template only when it
+// has asked for it as often as it may. Outside such a run a damaged dump
+// still resumes the transmit queue, but its request stays outstanding, so a
+// receive that depends on it never completes. When the damaged dump answers
+// one of our requests and nothing will ask again, the API's
+// damagedBulkReceive is raised (once per dump) so that the run waiting for
+// it can fail at once instead of passing stale values off as the keyboard's.
 //
 // Every event heard on the data port is noted in the API as keyboard
 // activity, with the time of the decoder's clock.
@@ -123,7 +128,8 @@ private:
     bool answersRequest(int bank, int templateIndex);
     // Raises the API's damagedBulkReceive for a damaged dump of (bank,
     // template) that answers a request, unless the open dump already did.
-    void reportDamagedDump(int bank, int templateIndex);
+    void reportDamagedDump(int bank, int templateIndex, bool gaveUp = false);
+    void completeReceiveIfDone();
 
     SysExParamChangeAddressTransTable* m_table;
     unsigned char m_modelId[2];

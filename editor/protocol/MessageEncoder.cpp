@@ -51,8 +51,8 @@ private:
 };
 
 MessageEncoder::MessageEncoder(const unsigned char* modelId, SysExParamChangeAddressTransTable& table,
-                               ComuController& route, long port, RemoteMemAPI* api)
-    : m_table(table), m_route(route), m_port(port), m_api(api)
+                               ComuController& route, long port, RemoteMemAPI* api, zeno::Clock& clock)
+    : m_table(table), m_route(route), m_port(port), m_api(api), m_clock(clock)
 {
     m_modelId[0] = modelId ? modelId[0] : 0x7F;
     m_modelId[1] = modelId ? modelId[1] : 0x17;
@@ -366,6 +366,27 @@ bool MessageEncoder::enqueueStoreToFlash()
 
 // ---------------------------------------------------------------- sending
 
+bool MessageEncoder::dispatch(const Bytes& bytes)
+{
+    tagMPEVENT out;
+    out.kind = MPEV_SYSEX;
+    out.portId = static_cast<int32_t>(m_port);
+    out.channel = 0;
+    out.length = static_cast<int32_t>(bytes.size());
+    // The route copies what it sends; the bytes stay the caller's.
+    out.data = const_cast<unsigned char*>(bytes.data());
+    return m_route.midiOutDispatch(out, ComuController::MPASYNC_SYNC) == ComuController::kSuccess;
+}
+
+bool MessageEncoder::dispatchAll(const std::vector<Bytes>& messages)
+{
+    for (const Bytes& m : messages) {
+        if (!dispatch(m))
+            return false;
+    }
+    return true;
+}
+
 bool MessageEncoder::sendMessage(bool* wasEmpty)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -374,21 +395,21 @@ bool MessageEncoder::sendMessage(bool* wasEmpty)
     bool ok = true;
     while (!m_queue.empty()) {
         Group& group = m_queue.front();
+        // While a transfer keeps its books, the answer to the last dump or
+        // request comes before the next goes, whoever asks to send.
+        if (group.wait && m_ledger.holdsNextWaitingGroup())
+            break;
         for (Event& event : group.events) {
             if (!ok)
                 break; // the rest of a failed group is dropped unsent
-            tagMPEVENT out;
-            out.kind = MPEV_SYSEX;
-            out.portId = static_cast<int32_t>(event.portId);
-            out.channel = 0;
-            out.length = static_cast<int32_t>(event.bytes.size());
-            out.data = event.bytes.data();
-            ok = m_route.midiOutDispatch(out, ComuController::MPASYNC_SYNC) == ComuController::kSuccess;
+            ok = dispatch(event.bytes);
             const Bytes& m = event.bytes;
             if (ok && m_api && m.size() >= 4 && m.size() > kOffCommand
                 && (m[kOffCommand] & 0xF0) == kCmdBulkRequest)
                 m_api->bulkRequestSent(m[m.size() - 3], m[m.size() - 2]); // kind, template, F7
         }
+        if (ok)
+            noteSent(group);
         const bool wait = group.wait;
         if (m_openGroup == &group)
             m_openGroup = nullptr;
@@ -410,6 +431,129 @@ bool MessageEncoder::sendMessage(bool* wasEmpty)
         }
     }
     return ok;
+}
+
+void MessageEncoder::noteSent(const Group& group)
+{
+    if (!m_ledger.armed() || group.events.empty())
+        return;
+    const Bytes& first = group.events.front().bytes;
+    if (first.size() <= kOffCommand)
+        return;
+    const unsigned char kind = first[kOffCommand] & 0xF0;
+    AnswerLedger::Entry entry;
+    if (kind == kCmdBulkRequest && first.size() >= 4) {
+        entry.kind = AnswerLedger::Kind::DumpRequest;
+        entry.bank = first[first.size() - 3] == kMidEditBufferBulk ? 3 : 2;
+        entry.templateIndex = first[first.size() - 2];
+    } else if (kind == kCmdParamRequest && first.size() > kOffParamLow) {
+        entry.kind = AnswerLedger::Kind::ParamRequest;
+        entry.mid = first[kOffParamMid];
+        entry.low = first[kOffParamLow];
+    } else if (group.wait && first[kOffCommand] <= 0x0F && first.size() > kOffBulkAH
+               && first[kOffBulkAH] == kAddrBulkHeader) {
+        entry.kind = AnswerLedger::Kind::Dump;
+    } else {
+        return; // answered by nothing
+    }
+    for (const Event& event : group.events)
+        entry.messages.push_back(event.bytes);
+    m_ledger.sent(std::move(entry), m_clock.nowMs());
+}
+
+// ---------------------------------------------------------------- recovery
+
+void MessageEncoder::armRecovery(bool armed)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_ledger.arm(armed);
+}
+
+bool MessageEncoder::recovering()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_ledger.armed();
+}
+
+bool MessageEncoder::takeAcknowledge()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_ledger.takeAcknowledge(m_clock.nowMs());
+}
+
+LinkRecovery::DumpAnswer MessageEncoder::takeDump(int bank, int templ, bool whole)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::vector<Bytes> again;
+    const auto answer = m_ledger.takeDump(bank, templ, whole, m_clock.nowMs(), &again);
+    // A port that no longer takes anything leaves the request unanswered:
+    // it goes again after the quiet time, or the keyboard is found gone.
+    if (answer == LinkRecovery::DumpAnswer::AskedAgain)
+        dispatchAll(again);
+    return answer;
+}
+
+bool MessageEncoder::takeParamAnswer(unsigned char mid, unsigned char low)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    AnswerLedger::Resend again;
+    const bool answered = m_ledger.takeParamAnswer(mid, low, m_clock.nowMs(), &again);
+    if (again.outcome == LinkRecovery::Resend::Resent)
+        sendAgain(again);
+    return answered;
+}
+
+void MessageEncoder::sendAgain(const AnswerLedger::Resend& plan)
+{
+    // A port that takes nothing any more counts as a try like any other:
+    // the keyboard may have been unplugged (the silence check says so) or
+    // the service be refusing for a moment.
+    dispatchAll(plan.messages);
+    if (!plan.needsFence)
+        return;
+    // The keyboard answers this after every acknowledgement of what came
+    // before it; its edit flag is read harmlessly.
+    AnswerLedger::Entry fence;
+    fence.kind = AnswerLedger::Kind::ParamRequest;
+    fence.mid = kMidBankEditFlag;
+    fence.low = 0x00;
+    fence.fence = true;
+    fence.messages.push_back(paramRequest(m_modelId, kMidBankEditFlag, 0x00));
+    dispatch(fence.messages.front());
+    m_ledger.sent(std::move(fence), m_clock.nowMs());
+}
+
+bool MessageEncoder::hasUnanswered()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_ledger.hasUnanswered();
+}
+
+LinkRecovery::Resend MessageEncoder::resendUnanswered()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const AnswerLedger::Resend plan = m_ledger.resendOldest(m_clock.nowMs());
+    if (plan.outcome == LinkRecovery::Resend::Resent)
+        sendAgain(plan);
+    return plan.outcome;
+}
+
+int MessageEncoder::quietMs()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_ledger.quietMs();
+}
+
+std::int64_t MessageEncoder::resendDueMs()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_ledger.resendDueMs();
+}
+
+int MessageEncoder::resends()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_ledger.resends();
 }
 
 bool MessageEncoder::sendParamChange(const unsigned char* midLow, unsigned char value)
@@ -521,6 +665,7 @@ void MessageEncoder::clearTransmitQueue(bool lock)
         m_lock.lock();
     m_queue.clear();
     m_openGroup = nullptr;
+    m_ledger.clear();
     if (lock)
         m_lock.unlock();
 }

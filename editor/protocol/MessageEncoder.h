@@ -4,6 +4,13 @@
 // paced by the keyboard's answers, not by time: messages that need no answer
 // go out back to back, while a bulk dump request or a template dump ends a
 // sending pass; the decoder resumes sending when the answer arrives.
+//
+// During a synchronisation run the encoder also keeps the books of what is
+// still unanswered (AnswerLedger): a dump request answered by a damaged dump
+// goes out again at once, and whatever stays unanswered through a quiet time
+// goes again when the run asks (resendUnanswered). While those books are kept,
+// a dump or dump request waits for the answer to the one before, whoever
+// calls sendMessage, so that every acknowledgement is known to be whose.
 
 #include <QObject>
 #include <QString>
@@ -14,7 +21,9 @@
 
 #include "editor/memory/ComuLink.h"
 #include "editor/memory/ParamAddress.h"
+#include "editor/protocol/AnswerLedger.h"
 #include "editor/protocol/SysExMessages.h"
+#include "shared/clock/Clock.h"
 
 class AddressTransTable;
 class ComuController;
@@ -37,7 +46,8 @@ public:
     };
 
     MessageEncoder(const unsigned char* modelId, SysExParamChangeAddressTransTable& table,
-                   ComuController& route, long port, RemoteMemAPI* api);
+                   ComuController& route, long port, RemoteMemAPI* api,
+                   zeno::Clock& clock = zeno::Clock::steady());
     ~MessageEncoder() override;
 
     // ---- building one event (false only for a missing event) ----
@@ -75,6 +85,18 @@ public:
     bool sendStoreMessage() override;
     void clearTransmitQueue(bool lock) override;
 
+    // ---- recovery of a transfer ----
+    void armRecovery(bool armed) override;
+    bool recovering() override;
+    bool takeAcknowledge() override;
+    LinkRecovery::DumpAnswer takeDump(int bank, int templ, bool whole) override;
+    bool takeParamAnswer(unsigned char mid, unsigned char low) override;
+    bool hasUnanswered() override;
+    LinkRecovery::Resend resendUnanswered() override;
+    int quietMs() override;
+    std::int64_t resendDueMs() override;
+    int resends() override;
+
     // ---- inspection (tests, benchmarks) ----
     int queuedGroupCount();
     int queuedEventCount();
@@ -87,6 +109,12 @@ private:
     // before the encoder lock.
     class Locker;
     bool enqueueChecked(Event& event);
+    bool dispatch(const SysExMsg::Bytes& bytes);
+    bool dispatchAll(const std::vector<SysExMsg::Bytes>& messages);
+    // A message of the books going again (a dump followed by its fence).
+    void sendAgain(const AnswerLedger::Resend& plan);
+    // Notes a group that went out and wants an answer.
+    void noteSent(const Group& group);
     bool enqueueTextChanges(unsigned char mid, unsigned char low, int width, const QString& text);
     bool enqueueRemoteNumber(unsigned char mid, unsigned char low, const QString& text);
     bool enqueueValue(int bank, int templ, int controller, int parameter);
@@ -102,4 +130,6 @@ private:
     std::recursive_mutex m_lock;
     std::list<Group> m_queue;
     Group* m_openGroup = nullptr;
+    zeno::Clock& m_clock;
+    AnswerLedger m_ledger;
 };

@@ -25,8 +25,10 @@ const ParamAddress kFileEditFlag(-3, -1, -1, -1);
 KeyboardSync::KeyboardSync(RemoteMemAPI* api, QObject* parent) : KeyboardSync(api, zeno::Clock::steady(), parent) {}
 
 KeyboardSync::KeyboardSync(RemoteMemAPI* api, zeno::Clock& clock, QObject* parent)
-    : QObject(parent), m_api(api), m_clock(clock), m_timeout(clock), m_progressTimer(clock), m_silenceCheck(clock)
+    : QObject(parent), m_api(api), m_clock(clock), m_timeout(clock), m_progressTimer(clock), m_silenceCheck(clock),
+      m_quietCheck(clock)
 {
+    connect(&m_quietCheck, &zeno::ClockTimer::timeout, this, &KeyboardSync::checkQuiet);
     connect(&m_timeout, &zeno::ClockTimer::timeout, this, &KeyboardSync::timedOut);
     connect(&m_silenceCheck, &zeno::ClockTimer::timeout, this, &KeyboardSync::checkKeyboardActivity);
     connect(&m_progressTimer, &zeno::ClockTimer::timeout, this, &KeyboardSync::updateProgress);
@@ -80,6 +82,7 @@ bool KeyboardSync::start(bool sendEditorData, bool editBuffersOnly)
     m_watchPeriodMs = watchPeriodMs();
     m_startedMs = m_clock.nowMs();
     m_silenceCheck.start(m_watchPeriodMs, true);
+    startRun();
     // Once the keyboard's data has been received in this run of the editor,
     // banks 2 and 3 keep it and later runs only send.
     if (!m_api->getBankAvailableFlag(kStoredBank) && !m_api->getBankAvailableFlag(kEditBufferBank)) {
@@ -202,6 +205,7 @@ void KeyboardSync::syncSucceeded()
     m_timeout.stop();
     m_progressTimer.stop();
     m_silenceCheck.stop();
+    endRun();
     m_api->setNeedToWaitAutoSyncDoneFlag(false);
     setPhase(Phase::Succeeded, QString());
     emit finished(true);
@@ -212,6 +216,7 @@ void KeyboardSync::bulkError(Failure failure)
     m_timeout.stop();
     m_progressTimer.stop();
     m_silenceCheck.stop();
+    endRun();
     if (m_receiving) {
         m_receiving = false;
         m_api->revokeReceivedBulk();
@@ -281,4 +286,57 @@ void KeyboardSync::checkKeyboardActivity()
         return;
     }
     m_silenceCheck.start(static_cast<int>(m_watchPeriodMs - silentMs), true);
+}
+
+void KeyboardSync::startRun()
+{
+    m_resends = 0;
+    m_lastResendMs = m_clock.nowMs();
+    m_api->armTransferRecovery(true);
+    armQuietCheck(m_api->linkQuietMs());
+}
+
+void KeyboardSync::endRun()
+{
+    m_quietCheck.stop();
+    m_resends = m_api->linkResends();
+    m_api->armTransferRecovery(false);
+}
+
+void KeyboardSync::checkQuiet()
+{
+    if (!isRunning()) return;
+    const std::int64_t dueInMs = m_api->linkResendDueMs() - m_clock.nowMs();
+    if (dueInMs > 0) {
+        armQuietCheck(static_cast<int>(std::min<std::int64_t>(dueInMs, kReceiveTimeoutMs)));
+        return;
+    }
+    switch (m_api->resendUnanswered()) {
+    case LinkRecovery::Resend::GaveUp:
+        // Asked as often as it may. A keyboard heard since the last time
+        // something went again is too slow for the link, or the link too
+        // lossy for it; one not heard since may have gone, which the silence
+        // check tells within its period.
+        if (m_api->lastKeyboardActivityMs() >= m_lastResendMs) {
+            bulkError(m_receiving ? Failure::ReceiveTimedOut : Failure::SendTimedOut);
+            return;
+        }
+        break;
+    case LinkRecovery::Resend::Resent:
+        m_lastResendMs = m_clock.nowMs();
+        break;
+    case LinkRecovery::Resend::Nothing:
+        break;
+    }
+    m_resends = m_api->linkResends();
+    const std::int64_t nextInMs = m_api->linkResendDueMs() - m_clock.nowMs();
+    // After giving up on a keyboard not heard lately, look again a quiet
+    // time later: heard by then, it is slow; never heard, it is lost.
+    armQuietCheck(static_cast<int>(std::clamp<std::int64_t>(nextInMs, m_api->linkQuietMs(), kReceiveTimeoutMs)));
+}
+
+void KeyboardSync::armQuietCheck(int inMs)
+{
+    m_quietCheckDueMs = m_clock.nowMs() + inMs;
+    m_quietCheck.start(inMs, true);
 }

@@ -11,6 +11,17 @@
 // Its time-outs and progress ticks run on the clock it is given: under a
 // ManualClock they fire when the test advances it, on the advancing thread.
 //
+// A message lost on the way costs a moment, not the run: while a run is
+// under way the link keeps the books of what is unanswered (the API's
+// transfer recovery). A damaged dump is asked for again at once; when the
+// link has been quiet for its quiet time (a few times the slowest answer
+// heard, so longer on a keyboard that answers at the wire rate) the oldest
+// unanswered request or dump goes again, each time after twice the wait of
+// the time before. Each may go a few times; then the run ends as slow (or,
+// for a dump that kept arriving damaged, as damaged), unless the keyboard
+// has not been heard at all lately, which the silence check reports as lost.
+// The whole-run time-outs stay the last resort.
+//
 // Two failures end a run before its time-out. A keyboard that went away
 // (unplugged, switched off) stops its active sensing at once: when nothing at
 // all has been heard from it for one connection-watch period, the run ends
@@ -73,6 +84,11 @@ public:
     // route's decoder cannot tell).
     int done() const { return m_done; }
     int total() const { return m_total; }
+    // Requests and dumps sent again in this run.
+    int resends() const { return m_resends; }
+    // When (on the run's clock) the run next looks whether something is to
+    // go again.
+    std::int64_t nextRecoveryCheckMs() const { return m_quietCheckDueMs; }
 
 signals:
     void phaseChanged(KeyboardSync::Phase phase);
@@ -93,6 +109,10 @@ private:
     void updateProgress();
     void timedOut();
     void checkKeyboardActivity();
+    void checkQuiet();
+    void armQuietCheck(int inMs);
+    void startRun();
+    void endRun();
     int watchPeriodMs() const;
     int outstanding() const;
 
@@ -111,8 +131,13 @@ private:
     zeno::ClockTimer m_progressTimer;
     // Fires when the keyboard may have been silent for a whole watch period.
     zeno::ClockTimer m_silenceCheck;
+    // Fires when the link may have been quiet for its quiet time.
+    zeno::ClockTimer m_quietCheck;
     int m_watchPeriodMs = 0;
     std::int64_t m_startedMs = 0;
     int m_done = 0;
     int m_total = 0;
+    int m_resends = 0;
+    std::int64_t m_lastResendMs = 0;
+    std::int64_t m_quietCheckDueMs = 0;
 };

@@ -27,52 +27,39 @@ SimFaults fault(bool SimFaults::*member)
 
 } // namespace
 
-// Each fault the simulator offers ends a run in a clean failure: a keyboard
-// that keeps sensing but does not answer on the run's time-out, with the
-// message that blames its slowness (the run is still waiting when everything
-// has gone quiet and ends exactly when its time is up); a damaged dump that
-// answers one of the run's requests at once, before the clock moves. Either
-// way the editor's own banks and file state stay as they were, nothing is
-// left queued or counted, the editor stays off line, and a retry once the
-// fault is gone succeeds.
+// A fault the link cannot get past ends a run in a clean failure: a
+// keyboard that keeps sensing but never answers is asked again after each
+// quiet time, and once the request has gone as often as it may the run ends
+// with the message that blames its slowness, well before the whole-run
+// time-out (the last resort). Either way the editor's own banks and file
+// state stay as they were, nothing is left queued or counted, the editor
+// stays off line, and a retry once the fault is gone succeeds. (Faults a
+// template can get through, the run survives: KeyboardSyncRecoveryTest.)
 TEST_F(KeyboardSyncRun, EachKeyboardFaultEndsTheRunCleanlyAndARetrySucceeds)
 {
     const QString slowReceive = QStringLiteral("The keyboard did not send its templates in time.");
     const QString slowSend = QStringLiteral("The keyboard did not take the editor's templates in time.");
-    const QString damaged = QStringLiteral("The keyboard sent a damaged template; nothing was adopted.");
     struct Case {
         const char* name;
         SimFaults faults;
-        bool sendOnly;          // the keyboard's data is already in: the run only sends
-        bool answersStillDue;   // the keyboard's answers are held back past the time-out
+        bool sendOnly; // the keyboard's data is already in: the run only sends
         KeyboardSync::Failure failure;
-        int timeoutMs;          // 0: ends at once, without the clock moving
         const QString& message;
+        int dumpsTakenDuringFault;
     };
     const Case cases[] = {
-        {"silent", fault(&SimFaults::silent), false, false, KeyboardSync::Failure::ReceiveTimedOut, kReceiveTimeoutMs,
-         slowReceive},
-        {"drop-every 7", fault(&SimFaults::ignoreEvery, 7), false, false, KeyboardSync::Failure::ReceiveTimedOut,
-         kReceiveTimeoutMs, slowReceive},
-        {"corrupt-every 40", fault(&SimFaults::corruptChecksumEvery, 40), false, false,
-         KeyboardSync::Failure::DamagedTemplate, 0, damaged},
-        // One damaged knob block in the 67th dump: its footer must not
-        // complete the dump, or a backup would silently hold stale data.
-        {"corrupt-every 1000", fault(&SimFaults::corruptChecksumEvery, 1000), false, false,
-         KeyboardSync::Failure::DamagedTemplate, 0, damaged},
-        {"silent-after 30", fault(&SimFaults::silentAfter, 30), false, false, KeyboardSync::Failure::ReceiveTimedOut,
-         kReceiveTimeoutMs, slowReceive},
-        {"answers lost (drop=9)", fault(&SimFaults::dropEvery, 9), false, false,
-         KeyboardSync::Failure::DamagedTemplate, 0, damaged},
-        {"answers cut short (truncate=50)", fault(&SimFaults::truncateEvery, 50), false, false,
-         KeyboardSync::Failure::DamagedTemplate, 0, damaged},
+        {"silent", fault(&SimFaults::silent), false, KeyboardSync::Failure::ReceiveTimedOut, slowReceive, 0},
+        {"silent-after 30", fault(&SimFaults::silentAfter, 30), false, KeyboardSync::Failure::ReceiveTimedOut,
+         slowReceive, 0},
         // Every answer of another model: no dump of ours ever opens.
-        {"wrong model", fault(&SimFaults::wrongModel), false, false, KeyboardSync::Failure::ReceiveTimedOut,
-         kReceiveTimeoutMs, slowReceive},
-        {"answers late", fault(&SimFaults::replyDelayMs, 300), false, true, KeyboardSync::Failure::ReceiveTimedOut,
-         kReceiveTimeoutMs, slowReceive},
-        {"no acknowledgement", fault(&SimFaults::noAck), true, false, KeyboardSync::Failure::SendTimedOut,
-         kSendTimeoutMs, slowSend},
+        {"wrong model", fault(&SimFaults::wrongModel), false, KeyboardSync::Failure::ReceiveTimedOut, slowReceive,
+         0},
+        // Every seventh message of ours ignored: no dump of 15 gets through.
+        {"drop-every 7, send", fault(&SimFaults::ignoreEvery, 7), true, KeyboardSync::Failure::SendTimedOut,
+         slowSend, 0},
+        // The keyboard takes the first dump each time it goes, and never says so.
+        {"no acknowledgement", fault(&SimFaults::noAck), true, KeyboardSync::Failure::SendTimedOut, slowSend,
+         8}, // each time it may go
     };
     openRoute();
     api->denyToRaiseFileEditFlag();
@@ -100,18 +87,14 @@ TEST_F(KeyboardSyncRun, EachKeyboardFaultEndsTheRunCleanlyAndARetrySucceeds)
         // it shows, so its answers cannot be taken for settle()'s marker.
         ASSERT_TRUE(sync->start(true, false));
         const qint64 started = clock.nowMs();
-        if (c.timeoutMs == 0) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000)) << "the damage went unnoticed";
-            EXPECT_EQ(clock.nowMs(), started) << "ended without waiting for any time-out";
-        } else {
-            if (!c.answersStillDue) {
-                settle();
-                ASSERT_TRUE(finished.isEmpty()) << "the fault did not stop the run";
-            }
-            advanceWhileSensing(c.timeoutMs - 1);
-            ASSERT_TRUE(finished.isEmpty()) << "ended before its time-out";
-            advanceWhileSensing(1);
+        // The clock moves only while the link is stalled.
+        const int wholeRunMs = c.sendOnly ? kSendTimeoutMs : kReceiveTimeoutMs;
+        while (finished.isEmpty() && clock.nowMs() - started < wholeRunMs) {
+            settle();
+            if (finished.isEmpty())
+                advanceWhileSensing(int(std::max<std::int64_t>(1, sync->nextRecoveryCheckMs() - clock.nowMs())));
         }
+        EXPECT_LT(clock.nowMs() - started, wholeRunMs) << "only the whole-run time-out ended it";
         ASSERT_EQ(finished.size(), 1);
         EXPECT_FALSE(finished.first().first().toBool());
         EXPECT_EQ(sync->failure(), c.failure);
@@ -134,8 +117,8 @@ TEST_F(KeyboardSyncRun, EachKeyboardFaultEndsTheRunCleanlyAndARetrySucceeds)
 
         if (c.sendOnly) {
             ASSERT_TRUE(run(true, false)) << sync->message().toStdString();
-            EXPECT_EQ(keyboard.stats().dumpsAccepted - accepted, 1 + 100)
-                << "the unacknowledged dump, then the whole bank";
+            EXPECT_EQ(keyboard.stats().dumpsAccepted - accepted, c.dumpsTakenDuringFault + 100)
+                << "what the keyboard took during the fault, then the whole bank";
         } else {
             ASSERT_TRUE(run(false, false)) << sync->message().toStdString();
             expectBankMatches(1, true);

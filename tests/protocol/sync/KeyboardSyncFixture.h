@@ -126,15 +126,17 @@ protected:
     // already shows, so nothing changes) behind everything it has sent; when
     // its echo is in, the editor has handled all before it, and if the
     // keyboard heard nothing new meanwhile, nobody is waiting for anybody.
-    // Only for runs that do not ask for the template number: its answer
-    // would be taken for the marker's echo.
-    void settle()
+    // A run that asks for the template number may take the marker for its
+    // answer: give such a run the number the keyboard really shows
+    // (`shownByKeyboard`), so that the marker tells it the truth.
+    void settle(int shownByKeyboard = -1)
     {
         for (int round = 0; round < 50; ++round) {
             ASSERT_TRUE(runner->waitUntilIdle(20000));
             const int heardBefore = keyboard.stats().messagesIn;
             const int seen = reports;
-            const auto shown = static_cast<std::uint8_t>(number(0, 52, -1, -1));
+            const auto shown =
+                static_cast<std::uint8_t>(shownByKeyboard >= 0 ? shownByKeyboard : number(0, 52, -1, -1));
             const Bytes marker{0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x20, 0x00, shown, 0xF7};
             runner->post({SimOutput{kCommunicationPort, marker}});
             ASSERT_TRUE(QTest::qWaitFor([&] { return reports > seen; }, 20000)) << "the marker never came back";

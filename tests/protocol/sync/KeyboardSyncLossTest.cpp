@@ -89,8 +89,10 @@ TEST_F(KeyboardSyncRun, KeyboardGoneMidRunIsLostAfterOneWatchPeriod)
 }
 
 // Heard on either port, the keyboard is not lost: one whose sensing has
-// stopped but whose answers still come, slowly, on its data port keeps the
-// run going for many watch periods.
+// stopped but whose answers still come, slowly, on its data port is never
+// taken for gone over many watch periods. (Each answer takes most of a watch
+// period on the driven clock, so the run may give the keyboard up as slow
+// once a request has gone unanswered as often as it may; never as lost.)
 TEST_F(KeyboardSyncRun, AnswersAloneKeepTheRunGoing)
 {
     SimFaults faults;
@@ -108,10 +110,17 @@ TEST_F(KeyboardSyncRun, AnswersAloneKeepTheRunGoing)
         // last moved. (Counting dumps is not enough: one whose first bytes
         // were noted before the last step may complete after it.)
         ASSERT_TRUE(QTest::qWaitFor([&] { return api->lastKeyboardActivityMs() == clock.nowMs(); }, 20000));
+        const int answered = requested - provider->decoder()->transmitedBulkReqCounter();
         clock.advanceMs(kWatchPeriodMs - 1);
-        ASSERT_TRUE(finished.isEmpty()) << sync->message().toStdString();
+        if (!finished.isEmpty()) {
+            EXPECT_EQ(sync->failure(), KeyboardSync::Failure::ReceiveTimedOut) << sync->message().toStdString();
+            EXPECT_GT(answered, 0) << "given up before any answer came";
+            break;
+        }
     }
-    EXPECT_EQ(sync->phase(), KeyboardSync::Phase::Receiving);
-    EXPECT_LT(provider->decoder()->transmitedBulkReqCounter(), requested) << "no answer came at all";
-    sync->cancel();
+    if (finished.isEmpty()) {
+        EXPECT_EQ(sync->phase(), KeyboardSync::Phase::Receiving);
+        EXPECT_LT(provider->decoder()->transmitedBulkReqCounter(), requested) << "no answer came at all";
+        sync->cancel();
+    }
 }
