@@ -239,8 +239,11 @@ TEST_F(RemoteCommands, KeyboardFailuresAreReported)
     EXPECT_EQ(r.code, remote::ExitNoKeyboard);
     EXPECT_TRUE(r.err.contains("no keyboard found"));
 
-    // A keyboard that never answers: the run times out, after one minute
-    // or the --timeout given, and no file is left.
+    // A keyboard that never answers (but keeps sensing): its first request
+    // goes eight times, after waits of at least 0.5, 1, 2 and then 4 s, and
+    // the run gives up at the last look, no sooner than 23.5 s and well
+    // inside its time-out of one minute; a --timeout shorter than that ends
+    // it exactly then. No file is left.
     SimFaults faults;
     faults.silent = true;
     keyboard.setFaults(faults);
@@ -248,9 +251,10 @@ TEST_F(RemoteCommands, KeyboardFailuresAreReported)
     const struct {
         QStringList args;
         qint64 endsAtMs;
+        qint64 endsBeforeMs; // 0: exactly at endsAtMs
     } cases[] = {
-        {{"backup", path("silent.X5R")}, 60000},
-        {{"--timeout", "7", "backup", path("silent.X5R")}, 7000},
+        {{"backup", path("silent.X5R")}, 23500, 60000},
+        {{"--timeout", "7", "backup", path("silent.X5R")}, 7000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.endsAtMs);
@@ -258,7 +262,12 @@ TEST_F(RemoteCommands, KeyboardFailuresAreReported)
         driveClock(1000);
         r = remote(c.args);
         EXPECT_EQ(r.code, remote::ExitKeyboardFailed);
-        EXPECT_EQ(clock.nowMs() - started, c.endsAtMs) << "gave up when its time was up, not before or after";
+        if (c.endsBeforeMs == 0) {
+            EXPECT_EQ(clock.nowMs() - started, c.endsAtMs) << "gave up when its time was up, not before or after";
+        } else {
+            EXPECT_GE(clock.nowMs() - started, c.endsAtMs) << "gave up before its tries were spent";
+            EXPECT_LT(clock.nowMs() - started, c.endsBeforeMs) << "only the whole-run time-out ended it";
+        }
         EXPECT_TRUE(r.err.contains("did not send its templates")) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(path("silent.X5R")));
         EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << "one line: " << r.err.toStdString();
@@ -284,16 +293,19 @@ TEST_F(RemoteCommands, RestoreToAKeyboardThatFailsIsReportedAndStoresNothing)
         const char* says;
         const char* state; // what the keyboard is said to hold afterwards
         int dumpsTaken;
-        qint64 waitedMs; // on the command's clock, receive and send together
+        qint64 waitedMs; // on the command's clock: the whole-run limit it ends before
     } cases[] = {
+        // The first request goes eight times; the last look comes no sooner
+        // than 23.5 s, and before the receive's minute is up.
         {"silent", fault(&SimFaults::silent), "did not send its templates", "nothing was sent: Velmor Zeno Series is unchanged",
          0, 60000},
-        // The receive before the send may see pauses the driver takes for
-        // waiting: at least the send's 100 seconds.
+        // The first dump goes eight times (each time the keyboard answers
+        // the fence behind it without acknowledging the dump), then the run
+        // gives up, before the send's whole-run limit of 100 seconds.
         {"no acknowledgement", fault(&SimFaults::noAck), "did not take the editor's templates",
          "now holds: edit buffer 1 changed (1 sent but not confirmed); the selected template unchanged; "
          "stored templates unchanged; not stored to flash",
-         1, 100000},
+         8, 100000},
     };
     plugKeyboard();
     for (const auto& c : cases) {
@@ -311,10 +323,9 @@ TEST_F(RemoteCommands, RestoreToAKeyboardThatFailsIsReportedAndStoresNothing)
         EXPECT_TRUE(lines[1].contains(QLatin1String(c.state))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         if (c.dumpsTaken == 0) {
-            EXPECT_EQ(clock.nowMs() - started, c.waitedMs);
-        } else {
-            EXPECT_GE(clock.nowMs() - started, c.waitedMs);
+            EXPECT_GE(clock.nowMs() - started, 23500) << "gave up before its tries were spent";
         }
+        EXPECT_LT(clock.nowMs() - started, c.waitedMs) << "only the whole-run time-out ended it";
         keyboard.setFaults(SimFaults{});
         ASSERT_TRUE(runner->waitUntilIdle(10000));
         EXPECT_EQ(keyboard.stats().dumpsAccepted - before.dumpsAccepted, c.dumpsTaken);

@@ -311,6 +311,14 @@ void KeyboardSync::checkQuiet()
         armQuietCheck(static_cast<int>(std::min<std::int64_t>(dueInMs, kReceiveTimeoutMs)));
         return;
     }
+    // Nothing at all heard from the keyboard since something last went
+    // again (a stalled MIDI server, or a keyboard gone): another try would
+    // be spent on nobody listening. Wait to hear it, or for the silence
+    // check.
+    if (m_lastResendMs > m_startedMs && m_api->lastKeyboardActivityMs() < m_lastResendMs) {
+        armQuietCheck(m_api->linkQuietMs());
+        return;
+    }
     switch (m_api->resendUnanswered()) {
     case LinkRecovery::Resend::GaveUp:
         // Asked as often as it may. A keyboard heard since the last time
