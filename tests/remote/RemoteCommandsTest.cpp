@@ -399,6 +399,61 @@ TEST_F(RemoteCommands, BackupUnderEachFaultLeavesNoFileAndARetrySucceeds)
     for (int t = 0; t < kTemplateCount; ++t) EXPECT_EQ(fromFile.editBuffer(t), keyboard.editBuffer(t)) << t;
 }
 
+// Messages lost, cut short, ignored or damaged on the way cost a backup or a
+// restore a moment, not its result: the backup file is the fault-free
+// backup's byte for byte, and the restored keyboard holds the file exactly.
+// The clock moves only while nothing is on its way, by half a second: each
+// step lets what is due go again, once the keyboard was heard.
+TEST_F(RemoteCommands, BackupAndRestoreUnderLinkFaultsAreExact)
+{
+    plugKeyboard();
+    const Result clean = remote({"backup", path("clean.X5R")});
+    ASSERT_EQ(clean.code, remote::ExitOk) << clean.err.toStdString();
+    QFile cleanFile(path("clean.X5R"));
+    ASSERT_TRUE(cleanFile.open(QIODevice::ReadOnly));
+    const QByteArray expected = cleanFile.readAll();
+
+    KeyboardSim source;
+    fillAsTheFile(source);
+    source.setCurrentTemplate(30);
+    std::string error;
+    ASSERT_TRUE(saveBankFile(source, path("in.X5R").toStdString(), error)) << error;
+
+    // One message in 23 lost or damaged on its way from the keyboard (the
+    // faults of the keyboard's own sending; the table of every fault against
+    // every kind of run, the editor's messages ignored included, is
+    // KeyboardSyncRecoveryTest's).
+    for (const char* text : {"drop=23", "truncate=23", "corrupt-checksum=23"}) {
+        SCOPED_TRACE(text);
+        SimFaults faults;
+        ASSERT_TRUE(applyFault(text, faults, error)) << error;
+        keyboard.setFaults(faults);
+        driveClock(500);
+        const Result backup = remote({"backup", path("faulty.X5R")});
+        ASSERT_EQ(backup.code, remote::ExitOk) << backup.err.toStdString();
+        QFile faulty(path("faulty.X5R"));
+        ASSERT_TRUE(faulty.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(faulty.readAll() == expected) << "the backup differs from the fault-free one";
+        faulty.close();
+        QFile::remove(path("faulty.X5R"));
+
+        const int flashes = keyboard.flashCount();
+        driveClock(500);
+        const Result restore = remote({"restore", path("in.X5R")});
+        ASSERT_EQ(restore.code, remote::ExitOk) << restore.err.toStdString();
+        keyboard.setFaults(SimFaults{});
+        ASSERT_TRUE(runner->waitUntilIdle(10000));
+        for (int t = 0; t < kTemplateCount; ++t) {
+            ASSERT_EQ(keyboard.stored(t), source.stored(t)) << t;
+            ASSERT_EQ(keyboard.editBuffer(t), source.editBuffer(t)) << t;
+        }
+        EXPECT_EQ(keyboard.currentTemplate(), 30);
+        EXPECT_EQ(keyboard.flashCount(), flashes + 1);
+        // Back to the keyboard the clean backup was made of.
+        ASSERT_TRUE(loadBankFile(keyboard, path("clean.X5R").toStdString(), error)) << error;
+    }
+}
+
 TEST_F(RemoteCommands, ProgressOnlyForATerminal)
 {
     plugKeyboard();
