@@ -9,6 +9,7 @@
 #include "editor/protocol/ComuRouteProvider.h"
 #include "editor/protocol/sync/KeyboardSync.h"
 #include "sim/KeyboardPorts.h"
+#include "sim/SimFaults.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -152,3 +153,47 @@ BENCHMARK(BM_SyncSendAllTemplates)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SyncSendAllTemplates)->Arg(31250)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A backup over a link that loses answers against a fault-free one: every
+// Nth answer of the keyboard lost (drop=N), the run recovering on the real
+// clock. Items are templates received; x_fault_free is this run's time over
+// the fault-free run's, measured in the same process.
+static void BM_SyncReceiveWithLostAnswers(benchmark::State& state)
+{
+    Rig rig;
+    if (!rig.open()) {
+        state.SkipWithError("the simulated keyboard could not be reached");
+        return;
+    }
+    auto timedReceive = [&rig](double& seconds) {
+        rig.api->setBankAvailableFlag(0, 2);
+        rig.api->setBankAvailableFlag(0, 3);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = rig.sync(false, false);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ok;
+    };
+    double clean = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!timedReceive(clean)) {
+            state.SkipWithError("the fault-free synchronisation failed");
+            return;
+        }
+    }
+    clean /= 3;
+    SimFaults faults;
+    faults.dropEvery = int(state.range(0));
+    rig.keyboard.setFaults(faults);
+    double faulty = 0;
+    for (auto _ : state) {
+        if (!timedReceive(faulty)) {
+            state.SkipWithError("synchronisation with lost answers failed");
+            return;
+        }
+    }
+    state.counters["x_fault_free"] = faulty / double(state.iterations()) / clean;
+    state.counters["fault_free_ms"] = clean * 1000;
+    state.SetItemsProcessed(state.iterations() * 100);
+    state.SetLabel("items = templates received; drop=N");
+}
+BENCHMARK(BM_SyncReceiveWithLostAnswers)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
