@@ -40,6 +40,18 @@ public:
     bool sendStoreMessage() override { return ++stores, true; }
     bool enqueueStoreToFlash() override { return true; }
     void clearTransmitQueue(bool) override {}
+    // A transfer's books, scripted by the test.
+    bool recovering() override { return recoveringTransfer; }
+    bool takeAcknowledge() override { return acknowledgementAnswers; }
+    LinkRecovery::DumpAnswer takeDump(int, int, bool whole) override
+    {
+        ++dumpsTaken;
+        return whole ? LinkRecovery::DumpAnswer::Answered : damagedDumpAnswer;
+    }
+    bool recoveringTransfer = false;
+    bool acknowledgementAnswers = true;
+    LinkRecovery::DumpAnswer damagedDumpAnswer = LinkRecovery::DumpAnswer::NotTracked;
+    int dumpsTaken = 0;
 
     int enqueued = 0;
     int sends = 0;
@@ -435,3 +447,51 @@ TEST_F(MessageDecoderTest, AcknowledgementsResumeAndCompleteTransmit)
 }
 
 } // namespace
+
+// While a transfer recovers, a damaged dump that answers its request is asked
+// for again (by the link) instead of ending the run: nothing is reported and
+// the queue waits for the new answer. Only when the link has asked as often
+// as it may is the damage reported, once.
+TEST_F(MessageDecoderTest, DuringARecoveringTransferDamageIsReportedOnlyWhenTheLinkGivesUp)
+{
+    constexpr int kKnob3 = 5;
+    std::vector<Bytes> damaged = wholeDump(0x60, 6, "Damaged");
+    damaged[kKnob3][damaged[kKnob3].size() - 2] ^= 0x01;
+    encoder.recoveringTransfer = true;
+    QSignalSpy reported(&api, &RemoteMemAPI::damagedBulkReceive);
+    QSignalSpy received(&api, &RemoteMemAPI::completeBulkReceive);
+    decoder.expectBulkAnswer(0x60, 6);
+    decoder.bulkRequestSent(0x60, 6);
+    api.setBulkReceivePending(true);
+    const int sendsBefore = encoder.sends;
+
+    encoder.damagedDumpAnswer = LinkRecovery::DumpAnswer::AskedAgain;
+    feedAll(damaged);
+    EXPECT_EQ(encoder.dumpsTaken, 1);
+    EXPECT_EQ(reported.count(), 0) << "asked for again, not given up";
+    EXPECT_EQ(encoder.sends, sendsBefore) << "the queue waits for the answer to the request sent again";
+    EXPECT_EQ(decoder.transmitedBulkReqCounter(), 1);
+
+    encoder.damagedDumpAnswer = LinkRecovery::DumpAnswer::GaveUp;
+    feedAll(damaged);
+    EXPECT_EQ(reported.count(), 1);
+    EXPECT_EQ(received.count(), 0);
+    EXPECT_EQ(decoder.transmitedBulkReqCounter(), 1) << "nothing damaged answers the request";
+}
+
+// An acknowledgement the link does not take (the second one of a dump sent
+// twice) neither counts a dump as acknowledged nor lets the next one go.
+TEST_F(MessageDecoderTest, AnAcknowledgementTheLinkDoesNotTakeChangesNothing)
+{
+    const Bytes ack{0x43, 0x60, 0x02, 0xF7};
+    decoder.incrementTransmitedBulkCounter();
+    encoder.acknowledgementAnswers = false;
+    const int sendsBefore = encoder.sends;
+    EXPECT_FALSE(feed(ack));
+    EXPECT_EQ(decoder.transmitedBulkCounter(), 1);
+    EXPECT_EQ(encoder.sends, sendsBefore);
+    encoder.acknowledgementAnswers = true;
+    feed(ack);
+    EXPECT_EQ(decoder.transmitedBulkCounter(), 0);
+    EXPECT_EQ(encoder.sends, sendsBefore + 1);
+}
