@@ -48,8 +48,17 @@ void AnswerLedger::answered(std::deque<Entry>::iterator it, std::int64_t nowMs)
 {
     // Only a message sent once times the link: the answer to a resend may be
     // the late answer to its first copy.
-    if (it->sends == 1)
-        m_slowestAnswerMs = std::max(m_slowestAnswerMs, nowMs - it->sentMs);
+    if (it->sends == 1) {
+        const std::int64_t sampleUs = std::max<std::int64_t>(0, nowMs - it->sentMs) * 1000;
+        if (m_smoothedUs < 0) {
+            m_smoothedUs = sampleUs;
+            m_deviationUs = sampleUs / 2;
+        } else {
+            const std::int64_t error = sampleUs > m_smoothedUs ? sampleUs - m_smoothedUs : m_smoothedUs - sampleUs;
+            m_deviationUs += (error - m_deviationUs) / 4;
+            m_smoothedUs += (sampleUs - m_smoothedUs) / 8;
+        }
+    }
     m_entries.erase(it);
     m_lastExchangeMs = nowMs;
 }
@@ -157,8 +166,8 @@ std::int64_t AnswerLedger::resendDueMs() const
 
 int AnswerLedger::quietMs() const
 {
-    if (m_slowestAnswerMs < 0)
+    if (m_smoothedUs < 0)
         return kFirstQuietMs;
-    const std::int64_t quiet = kQuietFactor * m_slowestAnswerMs;
-    return static_cast<int>(std::clamp<std::int64_t>(quiet, kMinQuietMs, kMaxQuietMs));
+    const std::int64_t quietMs = (m_smoothedUs + 4 * m_deviationUs) / 1000;
+    return static_cast<int>(std::clamp<std::int64_t>(quietMs, kMinQuietMs, kMaxQuietMs));
 }

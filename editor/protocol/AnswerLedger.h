@@ -38,11 +38,14 @@ public:
     // The wait before a message goes again doubles up to this many times.
     static constexpr int kMaxDoublings = 3;
     // The quiet time after which the oldest unanswered message goes again:
-    // a few times the slowest answer seen on this route, within bounds. Until
-    // an answer has been timed the first guess stands.
-    // A message that goes again waits twice as long each time, so that a
-    // link that only stalls for a while is not given up on.
-    static constexpr int kQuietFactor = 4;
+    // the smoothed time an answer takes on this route plus four times its
+    // smoothed deviation (as a network transport times its retransmissions),
+    // within bounds. A busy audio server's odd stall raises it for a while
+    // and is then forgotten, where the slowest answer ever seen would slow
+    // every recovery for the rest of the run. Until an answer has been timed
+    // the first guess stands. A message that goes again waits twice as long
+    // each time, so that a link that only stalls for a while is not given up
+    // on.
     static constexpr int kMinQuietMs = 40;
     static constexpr int kFirstQuietMs = 500;
     static constexpr int kMaxQuietMs = 5000;
@@ -111,6 +114,8 @@ private:
     std::deque<Entry> m_entries;
     std::uint64_t m_nextSequence = 1;
     std::int64_t m_lastExchangeMs = 0;
-    std::int64_t m_slowestAnswerMs = -1;
+    // Smoothed answer time and deviation, in microseconds; none yet below 0.
+    std::int64_t m_smoothedUs = -1;
+    std::int64_t m_deviationUs = 0;
     int m_resends = 0;
 };

@@ -184,9 +184,11 @@ TEST_F(Ledger, AfterALostDumpTheNextDumpsAcknowledgementIsTaken)
     EXPECT_FALSE(ledger.hasUnanswered());
 }
 
-// The quiet time follows the link: a few times the slowest answer to a
-// message sent once, within bounds; answers to resends do not count (they
-// would count the quiet time itself and let it grow without end).
+// The quiet time follows the link: the smoothed time of an answer to a
+// message sent once plus four times its smoothed deviation (the first answer
+// counts as its own time with half of it as deviation: three times it),
+// within bounds; answers to resends do not count (they would count the quiet
+// time itself and let it grow without end).
 TEST_F(Ledger, TheQuietTimeFollowsTheSlowestAnswer)
 {
     struct Case {
@@ -196,9 +198,9 @@ TEST_F(Ledger, TheQuietTimeFollowsTheSlowestAnswer)
     };
     const Case cases[] = {
         {"in process, answered at once", 1, 40},
-        {"JACK, answered in two cycles", 11, 44},
-        {"answered in 100 ms", 100, 400},
-        {"the wire rate: a dump in 180 ms", 180, 720},
+        {"JACK, answered in two cycles", 11, 40},
+        {"answered in 100 ms", 100, 300},
+        {"the wire rate: a dump in 180 ms", 180, 540},
         {"a stall of 3 s", 3000, 5000},
     };
     EXPECT_EQ(ledger.quietMs(), 500) << "before any answer";
@@ -216,18 +218,39 @@ TEST_F(Ledger, TheQuietTimeFollowsTheSlowestAnswer)
     EXPECT_EQ(ledger.quietMs(), 500) << "an answer to a resend times nothing";
 }
 
+// One stall of a busy server raises the quiet time; steady answers after it
+// bring it back down, so that later losses cost little again.
+TEST_F(Ledger, AStallIsForgottenOnceAnswersAreSteadyAgain)
+{
+    std::int64_t now = 0;
+    int t = 0;
+    auto answerIn = [&](int ms) {
+        ledger.sent(dumpRequest(2, t % 50), now);
+        now += ms;
+        ASSERT_EQ(ledger.takeDump(2, t % 50, true, now, nullptr), DumpAnswer::Answered);
+        ++t;
+    };
+    for (int i = 0; i < 20; ++i) answerIn(20);
+    const int steady = ledger.quietMs();
+    EXPECT_LE(steady, 60);
+    answerIn(1500);
+    EXPECT_GE(ledger.quietMs(), 1000) << "right after the stall";
+    for (int i = 0; i < 40; ++i) answerIn(20);
+    EXPECT_LE(ledger.quietMs(), 2 * steady) << "the stall is forgotten";
+}
+
 // A message is due again once the link has been quiet for the quiet time and
 // the message has waited its turn, twice as long after each time it went (up
 // to eight times the quiet time), and is given up after its eighth send.
 TEST_F(Ledger, EachResendWaitsTwiceAsLongAsTheOneBefore)
 {
     ledger.sent(dumpRequest(2, 0), 0);
-    ASSERT_EQ(ledger.takeDump(2, 0, true, 100, nullptr), DumpAnswer::Answered); // quiet time 400 ms
-    EXPECT_EQ(ledger.resendDueMs(), 500) << "quiet since the answer";
+    ASSERT_EQ(ledger.takeDump(2, 0, true, 100, nullptr), DumpAnswer::Answered); // quiet time 300 ms
+    EXPECT_EQ(ledger.resendDueMs(), 400) << "quiet since the answer";
     ledger.sent(dumpRequest(2, 1), 1000);
-    EXPECT_EQ(ledger.resendDueMs(), 1400);
-    std::int64_t now = 1400;
-    for (const std::int64_t wait : {800, 1600, 3200, 3200, 3200, 3200, 3200}) {
+    EXPECT_EQ(ledger.resendDueMs(), 1300);
+    std::int64_t now = 1300;
+    for (const std::int64_t wait : {600, 1200, 2400, 2400, 2400, 2400, 2400}) {
         SCOPED_TRACE(wait);
         ASSERT_EQ(ledger.resendOldest(now).outcome, Resend::Resent);
         EXPECT_EQ(ledger.resendDueMs(), now + wait);
