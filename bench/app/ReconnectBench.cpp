@@ -117,7 +117,7 @@ void BM_KeyboardReturnToSynchronisedEditor(benchmark::State& state)
             state.SkipWithError("the window did not notice the keyboard going");
             break;
         }
-        api->setParamQString(ParamAddress(0, 3, 13, -1), QStringLiteral("Away %1").arg(++round));
+        api->setParam(ParamAddress(0, 3, 13, -1), QStringLiteral("Away %1").arg(++round));
 
         const auto begin = std::chrono::steady_clock::now();
         if (!simulator.start(name)) {

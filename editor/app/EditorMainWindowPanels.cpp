@@ -15,9 +15,12 @@
 #include "editor/widgets/OverlayHost.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+
+#include <algorithm>
 
 void EditorMainWindow::chooseStartupHost()
 {
@@ -148,7 +151,7 @@ void EditorMainWindow::showKeyboardState(const QString& text)
 bool EditorMainWindow::tellSyncPanel(const char* slot)
 {
     QWidget* panel = m_host->panel(OverlayPanel::AutoSync);
-    if (!panel || panel->metaObject()->indexOfMethod(QByteArray(slot) + "()") < 0)
+    if (!panel || panel->metaObject()->indexOfMethod((QByteArray(slot) + "()").constData()) < 0)
         return false;
     return QMetaObject::invokeMethod(panel, slot);
 }

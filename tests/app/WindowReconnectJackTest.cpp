@@ -13,6 +13,7 @@
 #include "editor/app/panels/AutoSync.h"
 #include "editor/app/panels/Setup.h"
 #include "editor/memory/MemBinding.h"
+#include "editor/memory/ParamAddress.h"
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/midi/MIDIBackend.h"
 #include "editor/midi/jack/Service.h"
@@ -175,7 +176,7 @@ TEST_P(WindowReconnectJack, ASimulatorStartedAgainIsFoundSynchronisedAndListed)
         placeholder = jack_client_open(firstClient.c_str(), JackOptions(JackNoStartServer | JackUseExactName), &status);
         ASSERT_NE(placeholder, nullptr) << "the name the simulator had is free again";
     }
-    api->setParamQString(ParamAddress(0, 3, 13, -1), QStringLiteral("Away 03"));
+    api->setParam(ParamAddress(0, 3, 13, -1), QStringLiteral("Away 03"));
     startSimulator();
     if (otherClientName)
         ASSERT_NE(clientNameOf(*ports), firstClient);

@@ -13,7 +13,9 @@
 #include "editor/memory/ParamAddress.h"
 #include "tests/protocol/KeyboardEmulator.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -98,7 +100,7 @@ TEST_P(WindowReconnect, AKeyboardThatComesBackIsFoundAgainAndSynchronisedByItsel
     EXPECT_EQ(w.wantedKeyboard(), kKeyboard) << "the keyboard is still the one looked for";
 
     // Edited while it is away: this is what must reach it when it is back.
-    rig.api->setParamQString(ParamAddress(0, 3, 13, -1), QStringLiteral("Away 03"));
+    rig.api->setParam(ParamAddress(0, 3, 13, -1), QStringLiteral("Away 03"));
 
     int other = 0;
     if (GetParam().movedNumbers)

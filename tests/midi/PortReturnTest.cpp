@@ -51,7 +51,7 @@ protected:
 std::optional<PortInfo> findKeyboard(TUniMIDIPortAccessor& accessor, const QString& name)
 {
     std::optional<PortInfo> found;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             accessor.updatePortInfo();
             const KeyboardPortSets sets = findKeyboardPortSets(accessor.getInputPortList(), accessor.getOutputPortList());

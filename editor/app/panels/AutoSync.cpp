@@ -5,9 +5,9 @@
 #include "editor/app/EditorText.h"
 #include "editor/app/EditorWindowServices.h"
 #include "editor/app/panels/PortMessages.h"
+#include "editor/memory/ComuLink.h"
 #include "editor/memory/ParamAddress.h"
 #include "editor/memory/RemoteMemAPI.h"
-#include "editor/protocol/MessageDecoder.h"
 #include "editor/protocol/sync/KeyboardSync.h"
 #include "editor/widgets/CText.h"
 #include "editor/widgets/COnOffButton.h"
@@ -350,8 +350,8 @@ QString AutoSync::cutShortOutcome() const
     int acknowledged = m_sync->done();
     // The run's own count lags by up to one progress tick; the decoder's
     // counter of dumps still unacknowledged is exact now.
-    if (auto* decoder = dynamic_cast<MessageDecoder*>(m_api->getDecoder()); decoder && sending)
-        acknowledged = qBound(0, m_sync->total() - decoder->transmitedBulkCounter(), m_sync->total());
+    if (DecoderLink* decoder = m_api->getDecoder(); decoder && sending)
+        acknowledged = qBound(0, m_sync->total() - decoder->unacknowledgedBulkDumps(), m_sync->total());
     const int selected = int(m_api->getParam(kCurrentTemplateOfBank0).getCurrentValue());
     return cutShortText(sending, acknowledged, m_editBuffersOnly, selected);
 }
