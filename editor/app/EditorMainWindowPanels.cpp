@@ -164,7 +164,9 @@ void EditorMainWindow::setPortIndex(int index)
         return;
     const bool toPort = index >= 1 && index <= m_ports.size();
     const bool wasPort = m_portIndex >= 1;
-    bool changes = toPort != wasPort;
+    // A route may still be open to a keyboard whose ports a rescan no
+    // longer lists.
+    bool changes = toPort != wasPort || (!toPort && m_routeOpen);
     // Between two keyboards the route is rebuilt when any of its ports
     // differs, and always when none is open (a retry after an open error).
     if (!changes && toPort)
@@ -175,15 +177,17 @@ void EditorMainWindow::setPortIndex(int index)
             m_api->deleteMIDIComunicationRoute();
             m_routeOpen = false;
             m_routePort = PortInfo{};
-            // Nothing is looked for any more.
-            m_wantedPort.clear();
-            m_keyboardLost = false;
-            showKeyboardState(QString());
         } else if (openRouteFor(index)) {
             m_keyboardLost = false;
             showKeyboardState(QString());
         }
         m_api->setONLINEstate(0);
+    }
+    if (!toPort) {
+        // No keyboard: none is looked for any more.
+        m_wantedPort.clear();
+        m_keyboardLost = false;
+        showKeyboardState(QString());
     }
     m_settings.setPortName(m_portNames.value(m_portIndex));
     if (!m_api->isONLINE())
