@@ -7,6 +7,7 @@
 // route_ms is the part until the window had re-opened its route.
 #include <benchmark/benchmark.h>
 
+#include "editor/app/EditorConstants.h"
 #include "editor/app/EditorMainWindow.h"
 #include "editor/app/EditorParts.h"
 #include "editor/app/EditorSettings.h"
@@ -84,6 +85,9 @@ void BM_KeyboardReturnToSynchronisedEditor(benchmark::State& state)
     ZenoMIDI::selectBackend(ZenoMIDI::Backend::Jack);
     const std::string name = "Velmor Zeno Series bench " + std::to_string(QCoreApplication::applicationPid());
     EditorSettings().setPortName(QString::fromStdString(name));
+    // No plug-in scan before the synchronisation: the hosts of this machine
+    // are not what is measured.
+    EditorSettings().setDAWName(QString::fromLatin1(OtherDAW));
     Simulator simulator;
     if (!simulator.start(name)) {
         state.SkipWithError("the simulator's JACK ports did not open");
@@ -93,10 +97,10 @@ void BM_KeyboardReturnToSynchronisedEditor(benchmark::State& state)
     api->setRouteProvider(std::make_unique<ComuRouteProvider>());
     auto window = std::make_unique<EditorMainWindow>(api.get(), true, defaultEditorParts());
     window->show();
-    CSimpleNotifier online(QStringLiteral("isOnline"));
-    createMemProxyController(window->memFactory(), &online);
+    auto online = std::make_unique<CSimpleNotifier>(QStringLiteral("isOnline"));
+    createMemProxyController(window->memFactory(), online.get());
     const auto syncPanel = [&] { return window->overlayHost()->panel(OverlayPanel::AutoSync); };
-    const auto synchronised = [&] { return online.getMemAPICurrentValue() == 1 && !syncPanel(); };
+    const auto synchronised = [&] { return online->getMemAPICurrentValue() == 1 && !syncPanel(); };
 
     // The start-up synchronisation, started as the user does.
     if (!runUntil([&] { return syncPanel() != nullptr; }, 10000)) {
@@ -139,6 +143,7 @@ void BM_KeyboardReturnToSynchronisedEditor(benchmark::State& state)
     }
     if (state.iterations() > 0)
         state.counters["route_ms"] = routeMs / double(state.iterations());
+    online.reset();
     window.reset();
     api.reset();
     simulator.stop();
