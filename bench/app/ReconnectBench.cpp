@@ -3,8 +3,9 @@
 // process; each round stops the simulator, lets the window notice, and starts
 // it again. Measured: from the moment the simulator's ports are open again
 // until the editor is on line with the keyboard synchronised (the editor's
-// bank, edited while the keyboard was away, sent to it). The counter
-// route_ms is the part until the window had re-opened its route.
+// bank, edited while the keyboard was away, sent to it). The counters say
+// when, on average, the window had re-opened its route (route_ms) and when
+// the keyboard's active sensing had started the run (run_started_ms).
 #include <benchmark/benchmark.h>
 
 #include "editor/app/EditorConstants.h"
@@ -114,6 +115,7 @@ void BM_KeyboardReturnToSynchronisedEditor(benchmark::State& state)
     }
 
     double routeMs = 0;
+    double heardMs = 0;
     int round = 0;
     for (auto _ : state) {
         simulator.stop();
@@ -133,6 +135,11 @@ void BM_KeyboardReturnToSynchronisedEditor(benchmark::State& state)
             break;
         }
         const auto routed = std::chrono::steady_clock::now();
+        if (!runUntil([&] { return syncPanel() != nullptr || synchronised(); }, 20000)) {
+            state.SkipWithError("the keyboard's activity started no synchronisation");
+            break;
+        }
+        const auto heard = std::chrono::steady_clock::now();
         if (!runUntil(synchronised, 60000)) {
             state.SkipWithError("the editor was not synchronised again");
             break;
@@ -140,9 +147,12 @@ void BM_KeyboardReturnToSynchronisedEditor(benchmark::State& state)
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
         routeMs += std::chrono::duration<double, std::milli>(routed - begin).count();
+        heardMs += std::chrono::duration<double, std::milli>(heard - begin).count();
     }
-    if (state.iterations() > 0)
+    if (state.iterations() > 0) {
         state.counters["route_ms"] = routeMs / double(state.iterations());
+        state.counters["run_started_ms"] = heardMs / double(state.iterations());
+    }
     online.reset();
     window.reset();
     api.reset();
