@@ -85,6 +85,11 @@ void EditorMainWindow::updatePortInfoList()
     // Assigned" while that keyboard is away.
     if (!chosen.isEmpty())
         m_portIndex = std::max(0, int(m_portNames.indexOf(chosen)));
+    // A rescan made for a panel may be the first to miss the keyboard; the
+    // panel must not take "Not Assigned" for a choice.
+    if (m_portWatch && m_routeOpen && !m_keyboardLost && !m_wantedPort.isEmpty()
+        && m_portNames.indexOf(m_wantedPort) < 1)
+        keyboardGone();
 }
 
 void EditorMainWindow::checkKeyboardPorts()
@@ -263,7 +268,10 @@ void EditorMainWindow::updateOnline()
 
 void EditorMainWindow::activePort()
 {
-    if (m_closing)
+    // Heard through a route that is gone by now (the report is queued): the
+    // keyboard it came from is not there, and a panel opened for it would
+    // offer "Not Assigned".
+    if (m_closing || !m_routeOpen || m_keyboardLost)
         return;
     m_api->setWatchPortActivate(false);
     m_api->setNeedToWaitAutoSyncDoneFlag(true);
@@ -293,7 +301,10 @@ void EditorMainWindow::autoSync(bool sendEditorData, bool editBuffersOnly)
         QWidget* panel = m_parts.autoSync(this, sendEditorData, editBuffersOnly);
         if (panel && m_activePortPending) {
             m_activePortPending = false;
-            QMetaObject::invokeMethod(panel, "activePort", Qt::QueuedConnection);
+            // Unless the keyboard went while the panel was being made: it
+            // then waits for the keyboard's return.
+            if (!m_keyboardLost)
+                QMetaObject::invokeMethod(panel, "activePort", Qt::QueuedConnection);
         }
         if (!panel)
             m_api->setNeedToWaitAutoSyncDoneFlag(false);

@@ -19,6 +19,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+#include <string>
+
 namespace {
 
 const QString kKeyboard = QStringLiteral("Velmor Zeno Series");
@@ -174,6 +178,82 @@ TEST_F(WindowReconnect, AKeyboardLostDuringARunEndsItAndItsReturnStartsItAgain)
     ASSERT_TRUE(waitOnline());
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(templateName(0, 7).toStdString(), KeyboardEmulator::templateName(KeyboardEmulator::kEditBuffer, 7));
+}
+
+// The keyboard comes and goes (with another device coming and going beside
+// it, which moves its port numbers), its heartbeat arrives or not, runs are
+// cancelled or closed, in a random order. After each look of the window's
+// watch, what the window shows must be true: a keyboard that is there has
+// its route open and no complaint; one that is away is said to be away and
+// has no route; the lamp is lit only while on line, and never without the
+// keyboard. ZENO_TEST_SEED replays a sequence; a failure prints it.
+TEST_F(WindowReconnect, RandomComingsAndGoingsKeepTheWindowTruthful)
+{
+    const char* given = std::getenv("ZENO_TEST_SEED");
+    const unsigned seed = given ? unsigned(std::strtoul(given, nullptr, 10)) : 20261213u;
+    std::mt19937 random(seed);
+    std::string steps;
+    SCOPED_TRACE("ZENO_TEST_SEED=" + std::to_string(seed));
+    EditorMainWindow& w = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return syncPanel() != nullptr; }, 5000));
+    int other = 0;
+    auto& service = VirtualMIDIService::instance();
+    for (int step = 0; step < 60; ++step) {
+        const int action = std::uniform_int_distribution<int>(0, 6)(random);
+        steps += std::to_string(action) + ' ';
+        SCOPED_TRACE("actions " + steps +
+                     "(0 unplug, 1 plug, 2 other device, 3 heartbeat, 4 look, 5 Escape, 6 settle)");
+        switch (action) {
+        case 0:
+            keyboard.reset();
+            break;
+        case 1:
+            if (!keyboard)
+                keyboard = std::make_unique<KeyboardEmulator>();
+            break;
+        case 2:
+            if (other) {
+                service.unplugDevice(other);
+                other = 0;
+            } else {
+                other = service.plugDevice(QStringLiteral("Some Synth"), 3, 3);
+            }
+            break;
+        case 3:
+            if (keyboard)
+                keyboard->activeSensing();
+            break;
+        case 4:
+            look();
+            if (keyboard) {
+                ASSERT_FALSE(w.isKeyboardMissing());
+                ASSERT_TRUE(w.isRouteOpen());
+                ASSERT_EQ(stateLine(), QString());
+            } else {
+                ASSERT_TRUE(w.isKeyboardMissing());
+                ASSERT_FALSE(w.isRouteOpen());
+                ASSERT_EQ(stateLine(), QStringLiteral("The keyboard is not connected."));
+                ASSERT_EQ(online->getMemAPICurrentValue(), 0) << "on line without the keyboard";
+            }
+            break;
+        case 5:
+            if (AutoSync* panel = syncPanel()) {
+                QTest::keyClick(panel, Qt::Key_Escape);
+                rig.clock.advanceMs(100);
+                WindowRig::settle();
+            }
+            break;
+        case 6:
+            // Whatever run is under way ends (the keyboard answers in real
+            // time; without it the run waits for the clock).
+            (void)QTest::qWaitFor([&] { return !syncPanel() || !syncPanel()->isRunning(); }, 10000);
+            WindowRig::settle();
+            break;
+        }
+        ASSERT_EQ(w.onlineLamp()->isVisible(), online->getMemAPICurrentValue() == 1);
+    }
+    if (other)
+        service.unplugDevice(other);
 }
 
 // Choosing "Not Assigned" ends the watch: the keyboard's coming and going is
