@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -33,6 +34,11 @@ struct Return {
     // back under other numbers.
     bool movedNumbers;
 };
+
+void PrintTo(const Return& r, std::ostream* os)
+{
+    *os << r.name;
+}
 
 class WindowReconnect : public ::testing::TestWithParam<Return> {
 protected:
