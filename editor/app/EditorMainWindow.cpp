@@ -35,8 +35,11 @@ constexpr QSize kLargeSize{470, 465};
 constexpr QPoint kMenuPos{79, 6};
 constexpr QSize kMenuSize{97, 15};
 constexpr QPoint kLampPos{62, 9};
-// Between the menu bar and the title keys.
-constexpr QRect kKeyboardStateRect{182, 6, 222, 15};
+// Along the window's bottom edge, left of the size key (its top follows
+// the window's height).
+constexpr int kKeyboardStateLeft = 16;
+constexpr QSize kKeyboardStateSize{405, 13};
+constexpr int kKeyboardStateFromBottom = 14;
 
 COnOffButton* titleKey(QWidget* parent, const char* picture, QPoint at)
 {
@@ -206,8 +209,9 @@ void EditorMainWindow::buildWidgets()
 
     m_keyboardState = new QLabel(this);
     m_keyboardState->setObjectName(QStringLiteral("txtKeyboardState"));
-    m_keyboardState->setGeometry(kKeyboardStateRect);
-    m_keyboardState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_keyboardState->setGeometry(
+        QRect(QPoint(kKeyboardStateLeft, kLargeSize.height() - kKeyboardStateFromBottom), kKeyboardStateSize));
+    m_keyboardState->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette statePalette = m_keyboardState->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         statePalette.setColor(group, QPalette::WindowText, QColor(skin::colors::amber));
@@ -385,5 +389,6 @@ void EditorMainWindow::updateWindowSize()
     m_sizeButton->setCategory(small ? 0 : 1);
     m_sizeButton->setGeometry(small ? QRect(437, 314, 19, 10) : QRect(437, 455, 19, 10));
     m_sizeButton->setVisible(showSizeKey);
+    m_keyboardState->move(kKeyboardStateLeft, size.height() - kKeyboardStateFromBottom);
     update();
 }

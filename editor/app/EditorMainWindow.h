@@ -116,7 +116,7 @@ public:
     COnOffButton* staysOnTopButton() const { return m_onTopButton; }
     COnOffButton* sizeButton() const { return m_sizeButton; }
     QLabel* onlineLamp() const { return m_lamp; }
-    // The line beside the lamp that says in words what became of the
+    // The line along the bottom edge that says in words what became of the
     // keyboard (empty while there is nothing to say).
     QLabel* keyboardStateLine() const { return m_keyboardState; }
     // The keyboard the window works with, kept while its ports are away.
