@@ -6,6 +6,7 @@
 #include "editor/app/EditorConstants.h"
 #include "editor/app/EditorFolders.h"
 #include "editor/app/EditorText.h"
+#include "editor/app/KeyboardPortWatch.h"
 #include "editor/file/EditorFile.h"
 #include "editor/memory/MemBinding.h"
 #include "editor/memory/MemControllerFactory.h"
@@ -15,6 +16,7 @@
 #include "editor/widgets/CSimpleNotifier.h"
 #include "editor/widgets/OverlayHost.h"
 #include "editor/widgets/skin/Skin.h"
+#include "editor/widgets/skin/SkinTable.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,6 +35,11 @@ constexpr QSize kLargeSize{470, 465};
 constexpr QPoint kMenuPos{79, 6};
 constexpr QSize kMenuSize{97, 15};
 constexpr QPoint kLampPos{62, 9};
+// Along the window's bottom edge, left of the size key (its top follows
+// the window's height).
+constexpr int kKeyboardStateLeft = 16;
+constexpr QSize kKeyboardStateSize{405, 13};
+constexpr int kKeyboardStateFromBottom = 14;
 
 COnOffButton* titleKey(QWidget* parent, const char* picture, QPoint at)
 {
@@ -131,6 +138,11 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
     chooseStartupPort();
     if (m_noFileGiven && m_routeOpen)
         autoSync(false, true);
+    // From now on a keyboard that goes away is said so, and found again when
+    // it comes back.
+    m_portWatch = std::make_unique<KeyboardPortWatch>(m_seams.clock ? *m_seams.clock : zeno::Clock::steady());
+    connect(m_portWatch.get(), &KeyboardPortWatch::rescanDue, this, &EditorMainWindow::checkKeyboardPorts);
+    m_portWatch->setWaiting(!m_wantedPort.isEmpty() && !m_routeOpen);
 
     // 15. The window takes no drop itself.
     setAcceptDrops(true);
@@ -139,6 +151,7 @@ EditorMainWindow::EditorMainWindow(RemoteMemAPI* api, bool noFileGiven, EditorPa
 EditorMainWindow::~EditorMainWindow()
 {
     qApp->removeEventFilter(this);
+    m_portWatch.reset();
     saveWindowState();
     // Panels closing now must not resize or update a window half gone.
     disconnect(m_host, nullptr, this, nullptr);
@@ -193,6 +206,17 @@ void EditorMainWindow::buildWidgets()
     m_lamp->setPixmap(Skin::pixmap(QStringLiteral("lamp.online")));
     m_lamp->setGeometry(QRect(kLampPos, Skin::cellSize(QStringLiteral("lamp.online"))));
     m_lamp->hide();
+
+    m_keyboardState = new QLabel(this);
+    m_keyboardState->setObjectName(QStringLiteral("txtKeyboardState"));
+    m_keyboardState->setGeometry(
+        QRect(QPoint(kKeyboardStateLeft, kLargeSize.height() - kKeyboardStateFromBottom), kKeyboardStateSize));
+    m_keyboardState->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette statePalette = m_keyboardState->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        statePalette.setColor(group, QPalette::WindowText, QColor(skin::colors::amber));
+    m_keyboardState->setPalette(statePalette);
+    m_keyboardState->hide();
 
     m_notifyOnline = new CSimpleNotifier(QStringLiteral("isOnline"), this);
     m_notifyBankEdit = new CSimpleNotifier(QStringLiteral("bankEditFlag"), this);
@@ -365,5 +389,6 @@ void EditorMainWindow::updateWindowSize()
     m_sizeButton->setCategory(small ? 0 : 1);
     m_sizeButton->setGeometry(small ? QRect(437, 314, 19, 10) : QRect(437, 455, 19, 10));
     m_sizeButton->setVisible(showSizeKey);
+    m_keyboardState->move(kKeyboardStateLeft, size.height() - kKeyboardStateFromBottom);
     update();
 }

@@ -27,6 +27,7 @@
 
 class CSimpleNotifier;
 class COnOffButton;
+class KeyboardPortWatch;
 class QAction;
 class QFrame;
 class QLabel;
@@ -115,6 +116,12 @@ public:
     COnOffButton* staysOnTopButton() const { return m_onTopButton; }
     COnOffButton* sizeButton() const { return m_sizeButton; }
     QLabel* onlineLamp() const { return m_lamp; }
+    // The line along the bottom edge that says in words what became of the
+    // keyboard (empty while there is nothing to say).
+    QLabel* keyboardStateLine() const { return m_keyboardState; }
+    // The keyboard the window works with, kept while its ports are away.
+    QString wantedKeyboard() const { return m_wantedPort; }
+    bool isKeyboardMissing() const { return m_keyboardLost; }
     bool presetBankLoaded() const { return m_presetLoaded; }
 
 signals:
@@ -176,7 +183,14 @@ private:
     void installTabCanceller();
 
     // Panels and ports (EditorMainWindowPanels.cpp).
-    bool openRouteFor(int index);
+    bool openRouteFor(int index, bool reportFailure = true);
+    // The keyboard's ports: gone, back, or moved to other numbers.
+    void checkKeyboardPorts();
+    void keyboardGone();
+    void keyboardBack(int index);
+    void showKeyboardState(const QString& text);
+    // Calls a slot of the synchronisation panel, when it is open and has it.
+    bool tellSyncPanel(const char* slot);
     void showPortOpenError(const QString& portName);
     void showPortNotFound();
     void runDeferredFileOpen();
@@ -237,6 +251,12 @@ private:
     int m_portIndex = -1;
     PortInfo m_routePort;
     bool m_routeOpen = false;
+    // The keyboard chosen (by name), whether its ports are there or not, and
+    // whether they went away; the watch says when to look again.
+    QString m_wantedPort;
+    bool m_keyboardLost = false;
+    std::unique_ptr<KeyboardPortWatch> m_portWatch;
+    QLabel* m_keyboardState = nullptr;
 
     // Host.
     QStringList m_dawList;

@@ -4,6 +4,7 @@
 
 #include "editor/app/EditorConstants.h"
 #include "editor/app/EditorMainWindowRules.h"
+#include "editor/app/KeyboardPortWatch.h"
 #include "editor/app/panels/AnalyzeVSTi.h"
 #include "editor/app/panels/Confirmations.h"
 #include "editor/app/panels/About.h"
@@ -14,9 +15,12 @@
 #include "editor/widgets/OverlayHost.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+
+#include <algorithm>
 
 void EditorMainWindow::chooseStartupHost()
 {
@@ -37,7 +41,8 @@ void EditorMainWindow::chooseStartupHost()
 void EditorMainWindow::chooseStartupPort()
 {
     updatePortInfoList();
-    const int stored = storedPortPosition(m_portNames, m_settings.getPortName());
+    const QString storedName = m_settings.getPortName();
+    const int stored = storedPortPosition(m_portNames, storedName);
     if (stored == 0) {
         m_portIndex = 0;
         return;
@@ -45,6 +50,9 @@ void EditorMainWindow::chooseStartupPort()
     if (stored < 0) {
         m_portIndex = m_ports.isEmpty() ? 0 : 1;
         if (m_ports.isEmpty()) {
+            // The keyboard last used is looked for until it shows up.
+            if (!storedName.isEmpty())
+                m_wantedPort = storedName;
             showPortNotFound();
             return;
         }
@@ -54,30 +62,116 @@ void EditorMainWindow::chooseStartupPort()
     openRouteFor(m_portIndex);
 }
 
-bool EditorMainWindow::openRouteFor(int index)
+bool EditorMainWindow::openRouteFor(int index, bool reportFailure)
 {
     if (index < 1 || index > m_ports.size())
         return false;
     const PortInfo& port = m_ports.at(index - 1);
     m_routeOpen = m_api->createMIDIComunicationRoute(port.watchInput, port.dataInput, port.output);
     m_routePort = port;
-    if (!m_routeOpen)
+    m_wantedPort = port.name;
+    if (!m_routeOpen && reportFailure)
         showPortOpenError(port.name);
     return m_routeOpen;
 }
 
 void EditorMainWindow::updatePortInfoList()
 {
+    const QString chosen = m_portIndex >= 1 ? m_portNames.value(m_portIndex) : QString();
     const KeyboardPortSets sets = findKeyboardPortSets(m_api->getInputPortList(), m_api->getOutputPortList());
     m_ports = sets.ports;
     m_portNames = sets.names;
+    // The list has no order: the choice follows its keyboard, and is "Not
+    // Assigned" while that keyboard is away.
+    if (!chosen.isEmpty())
+        m_portIndex = std::max(0, int(m_portNames.indexOf(chosen)));
+    // A rescan made for a panel may be the first to miss the keyboard; the
+    // panel must not take "Not Assigned" for a choice.
+    if (m_portWatch && m_routeOpen && !m_keyboardLost && !m_wantedPort.isEmpty()
+        && m_portNames.indexOf(m_wantedPort) < 1)
+        keyboardGone();
+}
+
+void EditorMainWindow::checkKeyboardPorts()
+{
+    if (m_closing)
+        return;
+    updatePortInfoList();
+    if (!m_wantedPort.isEmpty()) {
+        const int at = int(m_portNames.indexOf(m_wantedPort));
+        if (at < 1) {
+            if (!m_keyboardLost)
+                keyboardGone();
+        } else if (m_keyboardLost || !m_routeOpen || !(m_ports.at(at - 1) == m_routePort)) {
+            // Back, or back under other numbers before its absence was seen
+            // (a simulator started again under another client name).
+            keyboardBack(at);
+        }
+    }
+    m_portWatch->setWaiting(!m_wantedPort.isEmpty() && (m_keyboardLost || !m_routeOpen || !m_api->isONLINE()));
+}
+
+void EditorMainWindow::keyboardGone()
+{
+    m_keyboardLost = true;
+    showKeyboardState(QStringLiteral("The keyboard is not connected."));
+    // A run under way cannot end well: it ends now, while its route is still
+    // there to be cleaned up, and its panel says what the keyboard holds.
+    tellSyncPanel("keyboardLost");
+    if (m_routeOpen) {
+        m_api->deleteMIDIComunicationRoute();
+        m_routeOpen = false;
+        m_routePort = PortInfo{};
+    }
+    m_api->setONLINEstate(0);
+}
+
+void EditorMainWindow::keyboardBack(int index)
+{
+    // Ports that moved while a run used the old ones: the run ends first.
+    if (!m_keyboardLost)
+        tellSyncPanel("keyboardLost");
+    m_portIndex = index;
+    // Its message would come back every few seconds: the line says it.
+    if (!openRouteFor(index, false)) {
+        showKeyboardState(QStringLiteral("The keyboard's ports would not open."));
+        m_keyboardLost = true;
+        return;
+    }
+    m_keyboardLost = false;
+    showKeyboardState(QString());
+    m_api->setONLINEstate(0);
+    tellSyncPanel("keyboardReturned");
+    // Its active sensing starts the synchronisation, as for a keyboard
+    // switched on while the editor waits.
+    m_api->setWatchPortActivate(true);
+}
+
+void EditorMainWindow::showKeyboardState(const QString& text)
+{
+    m_keyboardState->setText(text);
+    m_keyboardState->setVisible(!text.isEmpty());
+}
+
+bool EditorMainWindow::tellSyncPanel(const char* slot)
+{
+    QWidget* panel = m_host->panel(OverlayPanel::AutoSync);
+    if (!panel || panel->metaObject()->indexOfMethod((QByteArray(slot) + "()").constData()) < 0)
+        return false;
+    return QMetaObject::invokeMethod(panel, slot);
 }
 
 void EditorMainWindow::setPortIndex(int index)
 {
+    // An entry of a list made before the keyboards changed (a panel left
+    // open while its keyboard went away) chooses nothing.
+    if (index > m_ports.size())
+        return;
     const bool toPort = index >= 1 && index <= m_ports.size();
     const bool wasPort = m_portIndex >= 1;
-    bool changes = toPort != wasPort;
+    // A route may still be open to a keyboard whose ports a rescan no
+    // longer lists.
+    bool changes = toPort != wasPort || (!toPort && m_routeOpen);
     // Between two keyboards the route is rebuilt when any of its ports
     // differs, and always when none is open (a retry after an open error).
     if (!changes && toPort)
@@ -88,10 +182,17 @@ void EditorMainWindow::setPortIndex(int index)
             m_api->deleteMIDIComunicationRoute();
             m_routeOpen = false;
             m_routePort = PortInfo{};
-        } else {
-            openRouteFor(index);
+        } else if (openRouteFor(index)) {
+            m_keyboardLost = false;
+            showKeyboardState(QString());
         }
         m_api->setONLINEstate(0);
+    }
+    if (!toPort) {
+        // No keyboard: none is looked for any more.
+        m_wantedPort.clear();
+        m_keyboardLost = false;
+        showKeyboardState(QString());
     }
     m_settings.setPortName(m_portNames.value(m_portIndex));
     if (!m_api->isONLINE())
@@ -159,11 +260,18 @@ void EditorMainWindow::updateOnline()
     m_lamp->setVisible(online);
     m_api->setWatchPortActivate(!online);
     updatesMenuEnabled();
+    // Off line, the ports are looked at every few seconds too: a service
+    // that announces nothing loses a keyboard only in a rescan.
+    if (m_portWatch)
+        m_portWatch->setWaiting(!m_wantedPort.isEmpty() && (m_keyboardLost || !m_routeOpen || !online));
 }
 
 void EditorMainWindow::activePort()
 {
-    if (m_closing)
+    // Heard through a route that is gone by now (the report is queued): the
+    // keyboard it came from is not there, and a panel opened for it would
+    // offer "Not Assigned".
+    if (m_closing || !m_routeOpen || m_keyboardLost)
         return;
     m_api->setWatchPortActivate(false);
     m_api->setNeedToWaitAutoSyncDoneFlag(true);
@@ -193,7 +301,10 @@ void EditorMainWindow::autoSync(bool sendEditorData, bool editBuffersOnly)
         QWidget* panel = m_parts.autoSync(this, sendEditorData, editBuffersOnly);
         if (panel && m_activePortPending) {
             m_activePortPending = false;
-            QMetaObject::invokeMethod(panel, "activePort", Qt::QueuedConnection);
+            // Unless the keyboard went while the panel was being made: it
+            // then waits for the keyboard's return.
+            if (!m_keyboardLost)
+                QMetaObject::invokeMethod(panel, "activePort", Qt::QueuedConnection);
         }
         if (!panel)
             m_api->setNeedToWaitAutoSyncDoneFlag(false);

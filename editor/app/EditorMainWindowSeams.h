@@ -1,6 +1,7 @@
 #pragma once
 // What the main window asks of the world outside it: the desktop's document
-// opener, the file chooser, message boxes and the shipped preset bank.
+// opener, the file chooser, message boxes, the shipped preset bank and the
+// clock its own timers run on.
 // The defaults are the real ones; tests replace them.
 
 #include <QMessageBox>
@@ -10,6 +11,9 @@
 #include <functional>
 
 class QWidget;
+namespace zeno {
+class Clock;
+}
 
 struct EditorWindowSeams {
     // Opens a document with the platform's default application.
@@ -25,6 +29,9 @@ struct EditorWindowSeams {
     QString presetBankPath;
     // The language folder of the manual; empty: the user's locale.
     QString manualLanguage;
+    // The clock of the window's watch over the keyboard's ports; null: the
+    // steady clock.
+    zeno::Clock* clock = nullptr;
 };
 
 // The real ones for every seam left empty.

@@ -8,6 +8,8 @@ target_sources(zeno_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowSeams.h
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowRules.h
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyboardPortWatch.h
+  ${CMAKE_CURRENT_LIST_DIR}/KeyboardPortWatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorEntry.h
   ${CMAKE_CURRENT_LIST_DIR}/EditorEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InstanceChannel.h

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -9,6 +10,8 @@ namespace {
 const char* const kDirectionGroup[2] = {"Input", "Output"};
 const char* const kMarker[2] = {"<[Inp]>", "<[Out]>"};
 const char kSettingsRoot[] = "/preferences/SystemPorts/";
+
+std::atomic<std::uint64_t> g_portChanges{0};
 
 QString unknownPortName()
 {
@@ -174,3 +177,17 @@ void TUniMIDIPortAccessor::updatePortInfo()
     }
     settings->sync();
 }
+
+namespace ZenoMIDI {
+
+std::uint64_t portChangeCount()
+{
+    return g_portChanges.load(std::memory_order_acquire);
+}
+
+void notePortChange()
+{
+    g_portChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
+} // namespace ZenoMIDI

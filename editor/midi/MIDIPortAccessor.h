@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <cstdint>
 #include <memory>
 
 class QSettings;
@@ -70,3 +71,17 @@ private:
 // client, which transports then use. With no backend: an accessor without
 // ports.
 TUniMIDIPortAccessor* MIDIPortAccessor();
+
+namespace ZenoMIDI {
+
+// Moves each time a MIDI service of this process announces that ports came,
+// went or were renamed (the JACK server's notifications, devices plugged
+// into or unplugged from the virtual service). Whoever waits for a device
+// rescans when it moved instead of rescanning all the time. Services that
+// announce nothing (the ALSA sequencer here) leave it alone: their changes
+// are seen only by rescanning.
+std::uint64_t portChangeCount();
+// Called by the services, on any thread.
+void notePortChange();
+
+} // namespace ZenoMIDI

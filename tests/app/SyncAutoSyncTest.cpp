@@ -175,8 +175,9 @@ TEST_F(AutoSyncOnLine, TimeOutShowsTheErrorAndReturnRetries)
     EXPECT_EQ(text(panel, "txtMessage"), QStringLiteral("Receiving"));
     for (const char* visible : {"lblAnimation", "txtMessage"})
         EXPECT_TRUE(shown(panel, visible)) << visible;
-    for (const char* hidden : {"btnClose", "btnMidiPort", "btnStart", "btnRetry", "btnCancel", "lblError"})
+    for (const char* hidden : {"btnClose", "btnMidiPort", "btnStart", "btnRetry", "lblError"})
         EXPECT_FALSE(shown(panel, hidden)) << hidden;
+    EXPECT_TRUE(shown(panel, "btnCancel")) << "the way out of a run";
     EXPECT_TRUE(window->overlayHost()->isCloseLocked());
     panel->close();
     EXPECT_TRUE(panel->isVisible()) << "a running panel refuses to close";
@@ -265,6 +266,138 @@ TEST_F(AutoSyncOnLine, ChoosingNotAssignedHidesStartAndRetry)
     EXPECT_TRUE(shown(panel, "btnRetry")) << "after a failure the run is retried";
     EXPECT_FALSE(shown(panel, "btnStart"));
     EXPECT_EQ(window->portIndexCalls, std::vector<int>{1}) << "choosing opens nothing";
+}
+
+// Escape while the keyboard keeps the editor waiting for its templates: the
+// run ends, the panel says that nothing was sent, and the keyboard's answer
+// arriving late changes nothing.
+TEST_F(AutoSyncOnLine, EscapeCancelsAWaitingReceiveAndALateAnswerChangesNothing)
+{
+    window->currentPort = 1;
+    keyboard->setAnswering(false);
+    const QString before0 = templateName(0, 7);
+    const QString before1 = templateName(1, 7);
+    QPointer<AutoSync> panel = open(false, true);
+    ASSERT_TRUE(panel);
+    part<QAbstractButton>(panel, "btnStart")->click();
+    ASSERT_TRUE(panel->isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keyboard->received().empty(); })) << "the request went out";
+
+    QTest::keyClick(panel, Qt::Key_Escape);
+    clock.advanceMs(100);
+    ASSERT_TRUE(panel) << "cancelling does not close the panel";
+    EXPECT_FALSE(panel->isRunning());
+    EXPECT_TRUE(panel->isErrorShown());
+    EXPECT_EQ(part<QLabel>(panel, "txtError")->text(),
+              QStringLiteral("Synchronisation cancelled. Nothing was sent: the keyboard is unchanged."));
+    EXPECT_FALSE(window->overlayHost()->isCloseLocked());
+    EXPECT_TRUE(shown(panel, "btnRetry"));
+
+    // The keyboard answers the request after all; a marker from it (the
+    // template it shows) comes after its dumps.
+    keyboard->setAnswering(true);
+    auto& service = VirtualMIDIService::instance();
+    const auto send = [&](const std::vector<sim::SimOutput>& outs) {
+        for (const sim::SimOutput& out : outs)
+            service.inject(keyboard->device(), out.port - 1,
+                           QByteArray(reinterpret_cast<const char*>(out.bytes.data()), qsizetype(out.bytes.size())));
+    };
+    for (const KeyboardEmulator::Bytes& request : keyboard->received())
+        send(keyboard->keyboard().receive(sim::kCommunicationPort, request));
+    send(keyboard->keyboard().userSelectTemplate(33));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return api->getParam(ParamAddress(0, 52, -1, -1)).getCurrentValue() == 33; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(templateName(0, 7), before0);
+    EXPECT_EQ(templateName(1, 7), before1);
+    EXPECT_FALSE(api->getBankAvailableFlag(2));
+    EXPECT_FALSE(api->getBankAvailableFlag(3));
+    EXPECT_FALSE(api->isONLINE());
+    EXPECT_TRUE(panel && panel->isErrorShown()) << "no late completion closes the panel";
+
+    // Now that the run is over, Escape closes.
+    QTest::keyClick(panel, Qt::Key_Escape);
+    clock.advanceMs(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }));
+}
+
+// The cancel key, clicked while the editor's bank goes to a keyboard that
+// holds back its acknowledgements: the panel says what the keyboard now
+// holds, nothing more is sent, and the acknowledgements arriving late neither
+// send the rest nor put the editor on line.
+TEST_F(AutoSyncOnLine, CancelKeyDuringASendSaysWhatTheKeyboardHoldsAndSendsNoMore)
+{
+    window->currentPort = 1;
+    keyboard->setAutoAck(false);
+    QPointer<AutoSync> panel = open(true, true);
+    ASSERT_TRUE(panel);
+    part<QAbstractButton>(panel, "btnStart")->click();
+    const auto dumpsHeard = [&] {
+        int n = 0;
+        for (const KeyboardEmulator::Bytes& m : keyboard->received())
+            n += m.size() >= 12 && m[0] == 0xF0 && m[1] == 0x43 && (m[2] & 0xF0) == 0x00 && m[7] == 0x0E;
+        return n;
+    };
+    for (int acked = 0; acked < 3; ++acked) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dumpsHeard() == acked + 1; })) << acked;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard->ackHeld(); }));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dumpsHeard() == 4; }));
+    ASSERT_EQ(panel->sync()->phase(), KeyboardSync::Phase::Sending);
+    // The third acknowledgement has been taken in once the fourth dump left.
+    auto* cancel = part<QAbstractButton>(panel, "btnCancel");
+    ASSERT_TRUE(cancel->isVisible());
+    cancel->click();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isRunning());
+    EXPECT_EQ(part<QLabel>(panel, "txtError")->text(),
+              QStringLiteral("Synchronisation cancelled. The keyboard now holds: edit buffers 1-4 changed (4 sent but "
+                             "not confirmed); the selected template unchanged; stored templates unchanged; not stored "
+                             "to flash."));
+
+    while (keyboard->ackHeld()) {
+    }
+    const auto send = [&](const std::vector<sim::SimOutput>& outs) {
+        for (const sim::SimOutput& out : outs)
+            VirtualMIDIService::instance().inject(
+                keyboard->device(), out.port - 1,
+                QByteArray(reinterpret_cast<const char*>(out.bytes.data()), qsizetype(out.bytes.size())));
+    };
+    send(keyboard->keyboard().userSelectTemplate(21));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return api->getParam(ParamAddress(0, 52, -1, -1)).getCurrentValue() == 21; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dumpsHeard(), 4) << "the late acknowledgement sent nothing more";
+    EXPECT_FALSE(api->isONLINE());
+    EXPECT_TRUE(panel && panel->isErrorShown());
+}
+
+TEST(AutoSyncCutShort, SaysWhatTheKeyboardHolds)
+{
+    struct Case {
+        bool sending;
+        int acknowledged;
+        bool editBuffersOnly;
+        int selected;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, 0, true, 0, "Nothing was sent: the keyboard is unchanged."},
+        {true, 0, true, 4,
+         "The keyboard now holds: edit buffer 1 changed (1 sent but not confirmed); the selected template "
+         "unchanged; stored templates unchanged; not stored to flash."},
+        {true, 49, true, 4,
+         "The keyboard now holds: edit buffers 1-50 changed (50 sent but not confirmed); the selected template "
+         "unchanged; stored templates unchanged; not stored to flash."},
+        {true, 50, false, 4,
+         "The keyboard now holds: edit buffers 1-50 changed; template 5 selected; stored template 1 changed (1 "
+         "sent but not confirmed); not stored to flash."},
+        {true, 72, false, 0,
+         "The keyboard now holds: edit buffers 1-50 changed; template 1 selected; stored templates 1-23 changed "
+         "(23 sent but not confirmed); not stored to flash."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoSync::cutShortText(c.sending, c.acknowledged, c.editBuffersOnly, c.selected),
+                  QString::fromLatin1(c.text))
+            << c.acknowledged;
 }
 
 TEST(AutoSyncPopup, MenuStaysOnTheScreen)

@@ -169,6 +169,9 @@ public:
         };
         s.presetBankPath = presetBankPath;
         s.manualLanguage = manualLanguage;
+        // The window's watch over the ports looks only when a test moves
+        // the rig's clock.
+        s.clock = &clock;
         return s;
     }
 

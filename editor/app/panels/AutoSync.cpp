@@ -5,6 +5,8 @@
 #include "editor/app/EditorText.h"
 #include "editor/app/EditorWindowServices.h"
 #include "editor/app/panels/PortMessages.h"
+#include "editor/memory/ComuLink.h"
+#include "editor/memory/ParamAddress.h"
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/protocol/sync/KeyboardSync.h"
 #include "editor/widgets/CText.h"
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QStringList>
 
 namespace {
 
@@ -31,12 +34,15 @@ constexpr QRect kMidiPortButton{320, 150, 19, 15};
 constexpr QRect kAnimation{89, 190, 250, 10};
 constexpr QRect kMessage{89, 206, 250, 15};
 constexpr QRect kErrorSign{89, 190, 16, 16};
-constexpr QRect kErrorText{111, 184, 228, 44};
+// Room for what the keyboard holds after a run was cut short.
+constexpr QRect kErrorText{111, 170, 295, 76};
 constexpr QRect kStart{190, 250, 62, 18};
 constexpr QRect kRetry{155, 250, 62, 18};
 constexpr QRect kCancel{225, 250, 62, 18};
 // The pop-up's left edge when it would not fit at its place.
 constexpr int kPopupRightMargin = 269;
+constexpr int kTemplatesPerBank = 50;
+const ParamAddress kCurrentTemplateOfBank0(0, 52, -1, -1);
 
 // The sunken well the keyboard's name sits in.
 QPixmap nameWell(const QSize& size)
@@ -74,18 +80,20 @@ AutoSync::AutoSync(EditorWindowServices* window, bool sendEditorData, bool editB
     connect(m_sync.get(), &KeyboardSync::finished, this, &AutoSync::runFinished);
     connect(m_animationTimer.get(), &zeno::ClockTimer::timeout, this, &AutoSync::animate);
 
-    m_window->updatePortInfoList();
-    m_portNames = m_window->portNames();
-    const int current = m_window->portIndex();
-    m_portIndex = current >= 0 && current < m_portNames.size() ? current : 0;
-    txtMidiPort->setText(m_portNames.value(m_portIndex));
+    readPortList();
     btnStart->setVisible(m_portIndex != 0);
 
     connect(btnMidiPort, &QAbstractButton::clicked, this, &AutoSync::popupMidiPort);
     connect(btnStart, &QAbstractButton::clicked, this, &AutoSync::start);
     connect(btnRetry, &QAbstractButton::clicked, this, &AutoSync::start);
     connect(btnClose, &QAbstractButton::clicked, this, &QWidget::close);
-    connect(btnCancel, &QAbstractButton::clicked, this, &QWidget::close);
+    // While a run is under way the cancel key ends it; afterwards it closes.
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] {
+        if (m_sync->isRunning())
+            cancelRun();
+        else
+            close();
+    });
     installShortcut(QStringLiteral("Return"), [this] { emulateStartPressing(); });
     installShortcut(QStringLiteral("Enter"), [this] { emulateStartPressing(); });
     installShortcut(QStringLiteral("Escape"), [this] { emulateClosePressing(); });
@@ -143,6 +151,15 @@ void AutoSync::buildForm()
     adjustFont(this);
 }
 
+void AutoSync::readPortList()
+{
+    m_window->updatePortInfoList();
+    m_portNames = m_window->portNames();
+    const int current = m_window->portIndex();
+    m_portIndex = current >= 0 && current < m_portNames.size() ? current : 0;
+    txtMidiPort->setText(m_portNames.value(m_portIndex));
+}
+
 bool AutoSync::isRunning() const
 {
     return m_sync->isRunning();
@@ -161,9 +178,12 @@ void AutoSync::start()
     lblError->hide();
     txtError->hide();
     for (QWidget* key : {static_cast<QWidget*>(btnClose), static_cast<QWidget*>(btnMidiPort),
-                         static_cast<QWidget*>(btnStart), static_cast<QWidget*>(btnRetry),
-                         static_cast<QWidget*>(btnCancel)})
+                         static_cast<QWidget*>(btnStart), static_cast<QWidget*>(btnRetry)})
         key->hide();
+    // The one way out of a run: the panel itself does not close until it ends.
+    btnCancel->setGeometry(kStart);
+    btnCancel->show();
+    m_cutShortText.clear();
     closeLock();
 
     m_frameCounter = 0;
@@ -206,7 +226,9 @@ void AutoSync::bulkError()
     lblAnimation->hide();
     txtMessage->hide();
     btnStart->hide();
-    txtError->setText(m_sync->message());
+    btnCancel->setGeometry(kCancel);
+    txtError->setText(m_cutShortText.isEmpty() ? m_sync->message() : m_cutShortText);
+    m_cutShortText.clear();
     lblError->show();
     txtError->show();
     btnClose->show();
@@ -289,7 +311,82 @@ void AutoSync::emulateStartPressing()
 
 void AutoSync::emulateClosePressing()
 {
-    emulateButtonPressing(btnClose);
+    emulateButtonPressing(m_sync->isRunning() ? btnCancel : btnClose);
+}
+
+void AutoSync::cancelRun()
+{
+    if (!m_sync->isRunning())
+        return;
+    m_cutShortText = QStringLiteral("Synchronisation cancelled. ") + cutShortOutcome();
+    m_sync->cancel();
+}
+
+void AutoSync::keyboardLost()
+{
+    if (!m_sync->isRunning())
+        return;
+    m_cutShortText = QStringLiteral("The keyboard is not connected. ") + cutShortOutcome();
+    m_sync->cancel();
+}
+
+void AutoSync::keyboardReturned()
+{
+    if (m_sync->isRunning())
+        return;
+    readPortList();
+    m_errorShown = false;
+    for (QWidget* part : {static_cast<QWidget*>(lblError), static_cast<QWidget*>(txtError),
+                          static_cast<QWidget*>(btnRetry), static_cast<QWidget*>(btnCancel)})
+        part->hide();
+    btnClose->show();
+    btnMidiPort->show();
+    updatePortButtons();
+}
+
+QString AutoSync::cutShortOutcome() const
+{
+    const bool sending = m_sync->phase() == KeyboardSync::Phase::Sending;
+    int acknowledged = m_sync->done();
+    // The run's own count lags by up to one progress tick; the decoder's
+    // counter of dumps still unacknowledged is exact now.
+    if (DecoderLink* decoder = m_api->getDecoder(); decoder && sending)
+        acknowledged = qBound(0, m_sync->total() - decoder->unacknowledgedBulkDumps(), m_sync->total());
+    const int selected = int(m_api->getParam(kCurrentTemplateOfBank0).getCurrentValue());
+    return cutShortText(sending, acknowledged, m_editBuffersOnly, selected);
+}
+
+QString AutoSync::cutShortText(bool sending, int acknowledged, bool editBuffersOnly, int selectedTemplate)
+{
+    if (!sending)
+        return QStringLiteral("Nothing was sent: the keyboard is unchanged.");
+    const int total = editBuffersOnly ? kTemplatesPerBank : 2 * kTemplatesPerBank;
+    const int acked = qBound(0, acknowledged, total);
+    // The dump after the acknowledged ones has left (or is leaving) the
+    // computer: it may have reached the keyboard.
+    const int underWay = acked < total ? acked : -1;
+    const auto kind = [&](int first, const char* one, const char* many) {
+        const int confirmed = qBound(0, acked - first, kTemplatesPerBank);
+        const bool pending = underWay >= first && underWay < first + kTemplatesPerBank;
+        const int changed = confirmed + (pending ? 1 : 0);
+        if (changed == 0)
+            return QStringLiteral("%1 unchanged").arg(QLatin1String(many));
+        QString text = QStringLiteral("%1 %2 changed")
+                           .arg(QLatin1String(changed == 1 ? one : many),
+                                changed == 1 ? QStringLiteral("1") : QStringLiteral("1-%1").arg(changed));
+        if (pending)
+            text += QStringLiteral(" (%1 sent but not confirmed)").arg(confirmed + 1);
+        return text;
+    };
+    QStringList parts;
+    parts << kind(0, "edit buffer", "edit buffers");
+    // The selection follows the last edit buffer.
+    parts << (acked >= kTemplatesPerBank ? QStringLiteral("template %1 selected").arg(selectedTemplate + 1)
+                                         : QStringLiteral("the selected template unchanged"));
+    parts << (editBuffersOnly ? QStringLiteral("stored templates unchanged")
+                              : kind(kTemplatesPerBank, "stored template", "stored templates"));
+    parts << QStringLiteral("not stored to flash");
+    return QStringLiteral("The keyboard now holds: ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 void AutoSync::closeEvent(QCloseEvent* event)

@@ -3,8 +3,10 @@
 // and watches it; the run itself (requests, completions, time-outs, what is
 // adopted or sent) is a KeyboardSync, which this panel only drives and
 // shows. While a run is under way the panel cannot be closed and the
-// application cannot quit; a failed run leaves retry, cancel, close and the
-// choice of another keyboard.
+// application cannot quit, but the run can be cancelled (the cancel key or
+// Escape): the panel then says what the keyboard now holds. A failed or
+// cancelled run leaves retry, cancel, close and the choice of another
+// keyboard.
 //
 // The time-outs and the progress animation run on the clock the panel is
 // given; it must be the clock of the memory API's route provider, since the
@@ -63,6 +65,14 @@ public:
     // and up so that it ends at the screen's bottom.
     static QPoint popupMidiPortPlacement(const QPoint& wanted, const QSize& size, const QRect& screen);
 
+    // What the user is told after a run was cut short: while receiving, only
+    // requests went out and the keyboard is unchanged; while sending, the
+    // dumps go one at a time (the 50 edit buffers, the template selection,
+    // then the 50 stored templates unless only edit buffers are sent), so
+    // the acknowledged ones reached the keyboard and the one after them may
+    // have. `selectedTemplate` is 0-based.
+    static QString cutShortText(bool sending, int acknowledged, bool editBuffersOnly, int selectedTemplate);
+
 public slots:
     void start();
     // The keyboard's port became active while the panel is open: a keyboard
@@ -71,7 +81,16 @@ public slots:
     void activePort();
     void popupMidiPort();
     void emulateStartPressing();
+    // Escape: the cancel key while a run is under way, else the close key.
     void emulateClosePressing();
+    // Ends the run under way and shows what the keyboard now holds.
+    void cancelRun();
+    // The window lost the keyboard's ports: a run under way is ended.
+    void keyboardLost();
+    // The keyboard's ports are there again (and the route to them open):
+    // the list is read again and a failure shown gives way, so that the
+    // keyboard's activity starts the run by itself.
+    void keyboardReturned();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,6 +102,9 @@ private:
     void bulkError();
     void animate();
     void updatePortButtons();
+    void readPortList();
+    // The text shown for the run that is about to be cut short.
+    QString cutShortOutcome() const;
 
     EditorWindowServices* m_window;
     RemoteMemAPI* m_api;
@@ -91,6 +113,9 @@ private:
     QStringList m_portNames;
     int m_portIndex = 0;
     bool m_errorShown = false;
+    // Set while a run is cut short: what the error line says instead of the
+    // run's own reason.
+    QString m_cutShortText;
     PanelKit::WaitCursor m_waitCursor;
     int m_frameCounter = 0;
     std::unique_ptr<KeyboardSync> m_sync;

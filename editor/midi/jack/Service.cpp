@@ -1,5 +1,7 @@
 #include "editor/midi/jack/Service.h"
 
+#include "editor/midi/MIDIPortAccessor.h"
+
 #include <jack/jack.h>
 #include <jack/metadata.h>
 #include <jack/midiport.h>
@@ -208,6 +210,7 @@ void JackMIDIService::takeNamesSnapshot()
 
 void JackMIDIService::onPortRegistered(uint32_t portId, bool registered)
 {
+    ZenoMIDI::notePortChange();
     // Local lookups only: no server call may run on this thread.
     jack_port_t* port = m_client ? jack_port_by_id(m_client, portId) : nullptr;
     if (!port)
@@ -215,14 +218,25 @@ void JackMIDIService::onPortRegistered(uint32_t portId, bool registered)
     const jack_uuid_t uuid = jack_port_uuid(port);
     std::lock_guard names(m_namesMutex);
     ++m_notifications;
-    m_names.erase(uuid);
-    (void)registered; // a new port starts unnamed; a gone one has no name
+    auto it = m_names.find(uuid);
+    if (it == m_names.end())
+        return;
+    // A gone port has no name, and whatever the store held for a new port's
+    // identity when we connected belongs to an earlier owner. A name
+    // announced since then, before the port, is most often its client's
+    // own, given before activation (the server announces the ports of a
+    // client only then): it is kept, marked, for portNames() to judge.
+    if (!registered || it->second.seen == 0)
+        m_names.erase(it);
+    else
+        it->second.early = true;
 }
 
 void JackMIDIService::onClientRegistered(const char* name, bool registered)
 {
     if (!name)
         return;
+    ZenoMIDI::notePortChange();
     std::lock_guard names(m_namesMutex);
     const uint64_t now = ++m_notifications;
     if (registered)
@@ -237,6 +251,7 @@ void JackMIDIService::onPropertyChanged(uint64_t subject, const char* key, bool 
     const bool prettyKey = !key || !*key || std::strcmp(key, JACK_METADATA_PRETTY_NAME) == 0;
     if (!prettyKey)
         return;
+    ZenoMIDI::notePortChange();
     // The new value is read where it is used: a metadata read here would race
     // with the caller thread's own metadata calls inside libjack.
     std::lock_guard names(m_namesMutex);
@@ -247,13 +262,15 @@ void JackMIDIService::onPropertyChanged(uint64_t subject, const char* key, bool 
         m_names[subject] = Announced {QString(), now, true};
 }
 
-QString JackMIDIService::announcedName(uint64_t subject, uint64_t notBefore) const
+QString JackMIDIService::announcedName(uint64_t subject, uint64_t notBefore, uint64_t ownerNamedSince) const
 {
     uint64_t seen = 0;
     {
         std::lock_guard names(m_namesMutex);
         auto it = m_names.find(subject);
         if (it == m_names.end() || (notBefore > 0 && it->second.seen <= notBefore))
+            return {};
+        if (it->second.early && (ownerNamedSince == kNever || it->second.seen <= ownerNamedSince))
             return {};
         if (!it->second.lookUp)
             return it->second.name;
@@ -270,7 +287,7 @@ QString JackMIDIService::announcedName(uint64_t subject, uint64_t notBefore) con
         if (value.isEmpty())
             m_names.erase(it);
         else
-            it->second = Announced {value, seen, false};
+            it->second = Announced {value, seen, false, it->second.early};
     }
     return value;
 }
@@ -368,6 +385,8 @@ int JackMIDIService::process(uint32_t frames, void* arg)
 void JackMIDIService::shutdown(void* arg)
 {
     static_cast<JackMIDIService*>(arg)->m_alive = false;
+    // Every port of the server is gone for us.
+    ZenoMIDI::notePortChange();
 }
 
 QStringList JackMIDIService::ports(int io) const
@@ -401,6 +420,9 @@ bool JackMIDIService::portNames(const QString& fullName, QString* device, QStrin
         return false;
     const QString client = fullName.section(QLatin1Char(':'), 0, 0);
     QString deviceName = client;
+    // A client that named itself since it came vouches for the names its
+    // ports were given before they were announced.
+    uint64_t ownerNamedSince = kNever;
     if (char* uuidText = jack_get_uuid_for_client_name(m_client, client.toUtf8().constData())) {
         jack_uuid_t uuid {};
         if (jack_uuid_parse(uuidText, &uuid) == 0) {
@@ -410,12 +432,14 @@ bool JackMIDIService::portNames(const QString& fullName, QString* device, QStrin
                 since = m_clientsSince.value(client, 0);
             }
             const QString pretty = announcedName(uuid, since);
-            if (!pretty.isEmpty())
+            if (!pretty.isEmpty()) {
                 deviceName = pretty;
+                ownerNamedSince = since;
+            }
         }
         jack_free(uuidText);
     }
-    QString endpointName = announcedName(jack_port_uuid(port), 0);
+    QString endpointName = announcedName(jack_port_uuid(port), 0, ownerNamedSince);
     if (endpointName.isEmpty())
         endpointName = QString::fromUtf8(jack_port_short_name(port));
     if (device)

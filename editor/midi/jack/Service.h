@@ -111,7 +111,14 @@ private:
         QString name;
         uint64_t seen = 0;
         bool lookUp = false; // announced on the notification thread, read on first use
+        // Announced before the server announced its port. A client's ports
+        // are announced only when the client is activated, and a program
+        // usually names its ports before that; but a name left on a freed
+        // identity looks the same. Such a name counts only for a client
+        // that named itself since it came (below).
+        bool early = false;
     };
+    static constexpr uint64_t kNever = UINT64_MAX;
 
     JackMIDIService() = default;
     static int process(uint32_t frames, void* arg);
@@ -122,7 +129,10 @@ private:
     void onClientRegistered(const char* name, bool registered);
     void onPropertyChanged(uint64_t subject, const char* key, bool deleted);
     void takeNamesSnapshot();
-    QString announcedName(uint64_t subject, uint64_t notBefore) const;
+    // The name of subject announced after notBefore (0: any). An early
+    // port name counts only when its client named itself at the count
+    // ownerNamedSince or later (kNever: it did not).
+    QString announcedName(uint64_t subject, uint64_t notBefore, uint64_t ownerNamedSince = kNever) const;
     void clearOwnNames(uint64_t subject);
     int registerSlot(std::atomic<Slot*>* table, Slot* slot);
     void retire(std::atomic<Slot*>* table, int index);
@@ -144,8 +154,9 @@ private:
     // a name there that an earlier owner of its identity left, or that a
     // client of another server wrote. So names count only as this server
     // announced them: those present when we connected, and changes it
-    // notified since. A port registered later starts without a name; a
-    // client registered later counts only names announced after it came.
+    // notified since. A port registered later starts without a name, or
+    // with the name its own client gave it before activating it; a client
+    // registered later counts only names announced after it came.
     mutable std::mutex m_namesMutex; // taken by the notification thread: no server calls under it
     mutable std::unordered_map<uint64_t, Announced> m_names;
     // libjack's metadata calls share per-client buffers and are not safe from

@@ -1,5 +1,7 @@
 #include "editor/midi/virtual/Service.h"
 
+#include "editor/midi/MIDIPortAccessor.h"
+
 
 #include <algorithm>
 #include <chrono>
@@ -252,6 +254,7 @@ int VirtualMIDIService::plugDevice(const QString& name, const QStringList& sourc
         }
     }
     d->devices.push_back(std::move(device));
+    ZenoMIDI::notePortChange();
     return d->devices.back().id;
 }
 
@@ -268,6 +271,7 @@ bool VirtualMIDIService::unplugDevice(int device)
     }
     d->devices.erase(it);
     d->changed.notify_all();
+    ZenoMIDI::notePortChange();
     return true;
 }
 
@@ -279,6 +283,7 @@ void VirtualMIDIService::unplugAll()
     d->connections.clear();
     d->queue.clear();
     d->changed.notify_all();
+    ZenoMIDI::notePortChange();
 }
 
 int VirtualMIDIService::sourceCount() const
