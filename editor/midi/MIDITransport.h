@@ -64,7 +64,8 @@ public:
     zeno::Clock& clock() const { return *m_clock; }
     TMIDIEventPushThread* pusher() const { return m_pusher; }
 
-    // Events dropped because the ring was full, and SysEx messages dropped
+    // Events dropped because the ring and its overflow queue were full (the
+    // pump also reports them in the log), and SysEx messages dropped
     // because they outgrew kMaxSysExBytes (read from any thread).
     uint64_t droppedEvents() const;
     uint64_t droppedSysEx() const;
