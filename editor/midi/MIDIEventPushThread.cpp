@@ -2,8 +2,6 @@
 
 #include "editor/midi/MIDITransport.h"
 
-#include <QtGlobal>
-
 #include <cstdlib>
 
 TMIDIEventPushThread::TMIDIEventPushThread(TMIDITransport* transport)
@@ -90,16 +88,6 @@ void TMIDIEventPushThread::requestTermination()
     m_condition.notify_all();
 }
 
-void TMIDIEventPushThread::reportDrops()
-{
-    const uint64_t dropped = m_dropped.load();
-    if (dropped == m_reportedDrops)
-        return;
-    qWarning("MIDI input: %llu events lost: the reader fell behind by more than %d events",
-             static_cast<unsigned long long>(dropped - m_reportedDrops), kRingRecords + kMaxSpilledRecords);
-    m_reportedDrops = dropped;
-}
-
 void TMIDIEventPushThread::run()
 {
     tagMPEVENT record;
@@ -115,7 +103,7 @@ void TMIDIEventPushThread::run()
             m_spill.pop_front();
         }
         lock.unlock();
-        reportDrops();
+        m_transport->reportLosses();
         if (record.kind == MPEV_NONE)
             return;
         m_transport->doEvent(&record, false);

@@ -51,15 +51,14 @@ public:
     bool push(const tagMPEVENT& event);
 
     CircularBuffer& ring() { return m_ring; }
-    // Events dropped with the overflow queue full (each drop is also
-    // reported in the log by the pump).
+    // Events dropped with the overflow queue full (the pump has the
+    // transport report them in the log).
     uint64_t dropped() const { return m_dropped.load(); }
     // Events that had to wait in the overflow queue (all delivered).
     uint64_t spilled() const { return m_spilled.load(); }
 
 private:
     void run();
-    void reportDrops();
 
     TMIDITransport* m_transport;
     std::condition_variable m_condition;
@@ -67,6 +66,5 @@ private:
     std::deque<tagMPEVENT> m_spill; // under the ring's mutex; newer than all the ring holds
     std::atomic<uint64_t> m_dropped{0};
     std::atomic<uint64_t> m_spilled{0};
-    uint64_t m_reportedDrops = 0; // pump thread
     std::thread m_thread;
 };

@@ -69,6 +69,9 @@ public:
     // because they outgrew kMaxSysExBytes (read from any thread).
     uint64_t droppedEvents() const;
     uint64_t droppedSysEx() const;
+    // Writes a log line for each kind of loss counted since the last call
+    // (the pump calls it after each event, off the service's thread).
+    void reportLosses();
 
 protected:
     // The steady-clock stamp the service thread put on the packet being
@@ -104,6 +107,8 @@ private:
     uint64_t m_packetNs = 0;
     std::atomic<uint64_t> m_droppedEvents{0};
     std::atomic<uint64_t> m_droppedSysEx{0};
+    uint64_t m_reportedEvents = 0; // pump thread
+    uint64_t m_reportedSysEx = 0;  // pump thread
 };
 
 // A new transport of the active backend, bound to that backend's shared

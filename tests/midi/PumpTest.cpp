@@ -155,6 +155,25 @@ TEST(Pump, PastTheOverflowLimitNewEventsAreDroppedCountedAndReported)
     EXPECT_NE(lines[0].find("7 events lost"), std::string::npos) << lines[0];
 }
 
+TEST(Pump, ASysExTooLongToKeepIsReportedInTheLog)
+{
+    LogCapture log;
+    RecordingReader reader;
+    LoopbackTransport transport;
+    transport.openInput(1, &reader, 0);
+    std::vector<unsigned char> huge(70000, 0x11);
+    huge.front() = 0xF0;
+    huge.back() = 0xF7;
+    transport.read(int(huge.size()), huge.data());
+    const unsigned char note[3] = {0x90, 0x3C, 0x64};
+    transport.read(3, note);
+    transport.closeInput();
+    EXPECT_EQ(reader.events(), (std::vector<RecordedEvent>{shortEvent(MPEV_NOTEON, 0, 0x3C, 0x64)}));
+    const auto lines = LogCapture::lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("1 System Exclusive messages dropped"), std::string::npos) << lines[0];
+}
+
 TEST(Pump, StartsAndStopsRepeatedlyAndDeliversEverythingPushedBeforeTheStop)
 {
     for (int round = 0; round < 30; ++round) {
