@@ -200,6 +200,8 @@ void JackKeyboardPorts::close()
     m_runner = nullptr;
     for (int i = 0; i < kPortCount; ++i) {
         m_in[i] = m_out[i] = nullptr;
+        // A send() already under way finishes with its queue first.
+        std::lock_guard guard(m_sendLock[i]);
         m_outQueue[i].reset();
     }
     m_inQueue.reset();
@@ -245,6 +247,7 @@ bool JackKeyboardPorts::send(int port, const Bytes& bytes)
 {
     if (!m_alive.load() || port < 1 || port > kPortCount || bytes.empty() || bytes.size() > kMaxEvent) return false;
     std::lock_guard guard(m_sendLock[port - 1]);
+    if (!m_outQueue[port - 1]) return false; // closed meanwhile
     JackEventQueue& queue = *m_outQueue[port - 1];
     const std::uint32_t length = std::uint32_t(bytes.size());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
