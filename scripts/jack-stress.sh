@@ -75,11 +75,58 @@ stop_pid() {
   kill -KILL "$pid" 2>/dev/null
 }
 
+# JACK's shared registry has room for 8 servers and frees a server's slot
+# only when that server ends cleanly (jackd 1.9 dies of SIGPIPE when a
+# client vanishes under it) or a server of the same name starts again. A
+# run under a name of its own would leave its slot taken for good: once the
+# server is gone, free it, under the registry's lock, like libjack does.
+release_slot() {
+  python3 - "$JACK_DEFAULT_SERVER" <<'PY'
+import ctypes, os, re, struct, sys
+name = sys.argv[1].encode()
+path = '/dev/shm/jack-shm-registry'
+if not os.path.exists(path):
+    sys.exit(0)
+libc = ctypes.CDLL(None, use_errno=True)
+class sembuf(ctypes.Structure):
+    _fields_ = [("sem_num", ctypes.c_ushort), ("sem_op", ctypes.c_short), ("sem_flg", ctypes.c_short)]
+semid = libc.semget(0x282929, 0, 0)  # libjack's registry lock
+def lock(value):
+    if semid >= 0:
+        libc.semop(semid, ctypes.byref(sembuf(0, value, 0x1000)), 1)
+def gone(pid):
+    try:
+        with open('/proc/%d/stat' % pid) as stat:
+            return stat.read().rsplit(')', 1)[1].split()[0] == 'Z'
+    except OSError:
+        return True
+lock(-1)
+try:
+    with open(path, 'r+b') as f:
+        data = f.read(8192)
+        for m in re.finditer(rb'jack-\d+:([^\x00:]*):\x00', data):
+            at = m.start()
+            pid = struct.unpack('<i', data[at - 4:at])[0]
+            if m.group(1) == name and pid > 0 and gone(pid):
+                f.seek(at - 4)
+                f.write(b'\x00' * (4 + len(m.group(0))))
+finally:
+    lock(1)
+PY
+  rm -f /dev/shm/jack_sem.*_"${JACK_DEFAULT_SERVER}"_* /dev/shm/jack_"${JACK_DEFAULT_SERVER}"_* 2>/dev/null
+}
+
 cleanup() {
   for pid in "${hog_pids[@]}"; do stop_pid "$pid"; done
   stop_pid "$sim_pid"
-  stop_pid "$jackd_pid"
+  # SIGINT is the signal on which jackd ends cleanly.
+  if [ -n "$jackd_pid" ]; then
+    kill -INT "$jackd_pid" 2>/dev/null
+    for _ in $(seq 1 50); do kill -0 "$jackd_pid" 2>/dev/null || break; sleep 0.1; done
+    stop_pid "$jackd_pid"
+  fi
   wait 2>/dev/null
+  [ -n "$jackd_pid" ] && release_slot
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
