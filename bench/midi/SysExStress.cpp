@@ -23,6 +23,12 @@
 //
 //   zeno-sysex-stress [--messages N] [--gap-ms MS] [--wire-rate BAUD]
 //                     [--late-every N] [--late-ms MS] [--name NAME]
+//
+// --server-only sender|receiver|other: what the server itself does with a
+// late client, without any of our code: two bare clients, one event a cycle
+// from one to the other for --seconds, and every --late-every cycles the
+// sender's, the receiver's or a third client's process callback runs
+// --late-ms past its period.
 #include "editor/midi/KeyboardPortSets.h"
 #include "editor/midi/MIDIBackend.h"
 #include "editor/midi/MIDIPortAccessor.h"
@@ -35,9 +41,11 @@
 #include "sim/jack/Ports.h"
 
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -218,11 +226,128 @@ std::string textArgument(int argc, char** argv, const char* name, const std::str
     return fallback;
 }
 
+// Two bare clients, one numbered event a cycle; one of them (or a third)
+// overruns now and then. Counts what the receiver got, missed and got twice.
+class BarePair {
+public:
+    enum Late { Sender, Receiver, Other };
+    int run(Late late, int every, int lateMs, int seconds)
+    {
+        m_late = late;
+        m_every = every;
+        m_lateMs = lateMs;
+        jack_client_t* sender = jack_client_open("zeno-bare-sender", JackNoStartServer, nullptr);
+        jack_client_t* receiver = jack_client_open("zeno-bare-receiver", JackNoStartServer, nullptr);
+        if (!sender || !receiver)
+            return 2;
+        m_out = jack_port_register(sender, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        m_in = jack_port_register(receiver, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(sender, &BarePair::send, this);
+        jack_set_process_callback(receiver, &BarePair::receive, this);
+        jack_set_xrun_callback(receiver, [](void* arg) { ++static_cast<BarePair*>(arg)->m_xruns; return 0; }, this);
+        jack_activate(receiver);
+        jack_activate(sender);
+        jack_connect(sender, jack_port_name(m_out), jack_port_name(m_in));
+        LateClient other;
+        if (late == Other)
+            other.open(every, lateMs);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        m_counting = true;
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        m_counting = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last ones in flight
+        const long sent = m_sent.load();
+        const long got = m_got.load();
+        jack_deactivate(sender);
+        jack_deactivate(receiver);
+        jack_client_close(sender);
+        jack_client_close(receiver);
+        const char* who[] = {"the sender", "the receiver", "a third client"};
+        std::printf("server only: %ld events sent (one a cycle), %ld received, %ld missing, %ld received twice; "
+                    "%s ran %d ms late every %d cycles (%ld times), %ld xruns\n",
+                    sent, got, m_missing.load(), m_twice.load(), who[late], lateMs, every,
+                    late == Other ? other.lateCycles() : m_lateCycles.load(), m_xruns.load());
+        return m_missing.load() == 0 && m_twice.load() == 0 && sent == got ? 0 : 1;
+    }
+
+private:
+    void overrun(long cycle)
+    {
+        if (m_every > 0 && m_lateMs > 0 && cycle % m_every == 0) {
+            ++m_lateCycles;
+            const auto until = Clock::now() + std::chrono::milliseconds(m_lateMs);
+            while (Clock::now() < until) {
+            }
+        }
+    }
+    static int send(jack_nframes_t frames, void* arg)
+    {
+        auto* self = static_cast<BarePair*>(arg);
+        void* buffer = jack_port_get_buffer(self->m_out, frames);
+        jack_midi_clear_buffer(buffer);
+        if (self->m_counting) {
+            const long n = self->m_next++;
+            const unsigned char event[4] = {0xF0, std::uint8_t((n >> 7) & 0x7F), std::uint8_t(n & 0x7F), 0xF7};
+            if (jack_midi_event_write(buffer, 0, event, sizeof event) == 0)
+                ++self->m_sent;
+        }
+        if (self->m_late == Sender)
+            self->overrun(++self->m_senderCycle);
+        return 0;
+    }
+    static int receive(jack_nframes_t frames, void* arg)
+    {
+        auto* self = static_cast<BarePair*>(arg);
+        void* buffer = jack_port_get_buffer(self->m_in, frames);
+        const std::uint32_t count = jack_midi_get_event_count(buffer);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, k) != 0 || event.size != 4)
+                continue;
+            const long n = long(event.buffer[1]) << 7 | event.buffer[2];
+            ++self->m_got;
+            if (n <= self->m_last)
+                ++self->m_twice;
+            else
+                self->m_missing += n - self->m_last - 1;
+            self->m_last = std::max(self->m_last, n);
+        }
+        if (self->m_late == Receiver)
+            self->overrun(++self->m_receiverCycle);
+        return 0;
+    }
+
+    Late m_late = Other;
+    int m_every = 0;
+    int m_lateMs = 0;
+    jack_port_t* m_out = nullptr;
+    jack_port_t* m_in = nullptr;
+    std::atomic<bool> m_counting{false};
+    long m_next = 0;
+    long m_last = -1;
+    long m_senderCycle = 0;
+    long m_receiverCycle = 0;
+    std::atomic<long> m_sent{0};
+    std::atomic<long> m_got{0};
+    std::atomic<long> m_missing{0};
+    std::atomic<long> m_twice{0};
+    std::atomic<long> m_lateCycles{0};
+    std::atomic<long> m_xruns{0};
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const std::string serverOnly = textArgument(argc, argv, "--server-only", "");
+    if (!serverOnly.empty()) {
+        const BarePair::Late late = serverOnly == "sender" ? BarePair::Sender
+            : serverOnly == "receiver"                     ? BarePair::Receiver
+                                                           : BarePair::Other;
+        return BarePair().run(late, argument(argc, argv, "--late-every", 8), argument(argc, argv, "--late-ms", 7),
+                              argument(argc, argv, "--seconds", 10));
+    }
     const auto messages = std::uint32_t(argument(argc, argv, "--messages", 3000));
     const int gapMs = argument(argc, argv, "--gap-ms", 20);
     const int wireRate = argument(argc, argv, "--wire-rate", 0);
