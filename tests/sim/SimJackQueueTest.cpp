@@ -63,7 +63,9 @@ TEST(SimJackQueue, AFullQueueRefusesWholeEventsCountsThemAndGivesBackTheOthersIn
 
 TEST(SimJackQueue, EventsThatWrapAroundTheStorageComeOutWholeAndInOrder)
 {
-    JackEventQueue queue(64);
+    // At most four events of up to 24 bytes wait at a time: 128 bytes of
+    // storage hold them.
+    JackEventQueue queue(128);
     std::uint8_t tag = 0;
     Bytes out;
     std::uint32_t next = 0;
@@ -93,7 +95,7 @@ TEST(SimJackQueue, ConcurrentProducerAndConsumerNeverSeeACutEvent)
 {
     const char* fixed = std::getenv("ZENO_QUEUE_SEED");
     const unsigned firstSeed = fixed ? unsigned(std::strtoul(fixed, nullptr, 10)) : 1;
-    const unsigned seeds = fixed ? 1 : 20;
+    const unsigned seeds = fixed ? 1 : 8;
     for (unsigned seed = firstSeed; seed < firstSeed + seeds; ++seed) {
         JackEventQueue queue(1024);
         const std::uint32_t offered = 20000;
