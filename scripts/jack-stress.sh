@@ -194,7 +194,11 @@ compare() {
   fi
 }
 
-for program in "$remote" "$simulator"; do
+case "$cmd" in
+measure) needed=("$stress") ;;
+*) needed=("$remote" "$simulator") ;;
+esac
+for program in "${needed[@]}"; do
   [ -x "$program" ] || { echo "jack-stress: $program is not built" >&2; exit 2; }
 done
 command -v jackd >/dev/null || { echo "jack-stress: jackd is not installed" >&2; exit 2; }
@@ -205,7 +209,6 @@ echo "jack-stress: server $JACK_DEFAULT_SERVER (jackd --no-realtime${STRESS_SYNC
 
 case "$cmd" in
 measure)
-  [ -x "$stress" ] || { echo "jack-stress: $stress is not built" >&2; exit 2; }
   timeout "$limit" "$stress" "$@"
   rc=$?
   echo "jack-stress: server log: $(xruns) xrun lines"

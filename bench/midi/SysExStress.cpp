@@ -90,12 +90,12 @@ public:
         std::lock_guard lock(m_mutex);
         ++m_received;
         if (bytes.size() < 6 || bytes[0] != 0xF0 || bytes[1] != 0x7D) {
-            ++m_damaged;
+            damaged(bytes);
             return;
         }
         const std::uint32_t n = std::uint32_t(bytes[2]) | std::uint32_t(bytes[3]) << 7 | std::uint32_t(bytes[4]) << 14;
         if (n >= m_expected || bytes != message(n)) {
-            ++m_damaged;
+            damaged(bytes);
             return;
         }
         if (m_seen[n]++)
@@ -114,6 +114,19 @@ public:
             count += s > 0;
         return count;
     }
+    void damaged(const Bytes& bytes)
+    {
+        ++m_damaged;
+        if (m_examples.size() >= 3)
+            return;
+        std::string text;
+        for (std::uint8_t b : bytes) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X ", b);
+            text += hex;
+        }
+        m_examples.push_back(text);
+    }
     void print(const char* what) const
     {
         std::lock_guard lock(m_mutex);
@@ -129,12 +142,15 @@ public:
         std::printf("  %-34s received %u, exact %u of %u, missing %u, damaged/cut %u, duplicated %u, out of order %u%s%s\n",
                     what, m_received, count, m_expected, m_expected - count, m_damaged, m_duplicates, m_reordered,
                     firstMissing.empty() ? "" : "; first missing: ", firstMissing.c_str());
+        for (const std::string& example : m_examples)
+            std::printf("    damaged: %s\n", example.c_str());
     }
 
 private:
     mutable std::mutex m_mutex;
     std::vector<std::uint8_t> m_seen;
     std::uint32_t m_expected;
+    std::vector<std::string> m_examples;
     std::uint32_t m_received = 0;
     std::uint32_t m_damaged = 0;
     std::uint32_t m_duplicates = 0;
