@@ -312,6 +312,7 @@ void JackKeyboardPorts::shutdown(void* arg)
 {
     auto* self = static_cast<JackKeyboardPorts*>(arg);
     self->m_alive = false;
+    self->m_shutDown = true; // the worker says so, off this thread
     sem_post(&self->m_wake);
 }
 
@@ -341,6 +342,9 @@ void JackKeyboardPorts::drainInput()
             if (m_runner) m_runner->deliver(port, message.data(), message.size());
         }
         reportDrops();
+        if (m_shutDown.exchange(false))
+            problem("the JACK server closed the keyboard's client (it fell too far behind, or the server stopped): "
+                    "its ports are gone until the simulator is started again");
     }
 }
 

@@ -83,6 +83,7 @@ private:
     sem_t m_wake;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_alive{false};
+    std::atomic<bool> m_shutDown{false}; // the server closed the client
     std::function<void(const std::string&)> m_problemSink;
     std::uint64_t m_reportedDrops = 0; // worker thread
     // Counters: the process callback writes all but sendsRefused.

@@ -403,6 +403,8 @@ JackMIDIService::Traffic JackMIDIService::traffic() const
 void JackMIDIService::shutdown(void* arg)
 {
     static_cast<JackMIDIService*>(arg)->m_alive = false;
+    // Everything queued or still to come on our ports is lost with it.
+    qWarning("JACK MIDI: the server closed our client (it fell too far behind, or the server stopped)");
 }
 
 QStringList JackMIDIService::ports(int io) const
