@@ -28,7 +28,8 @@
 # `zeno-remote show --json` of both is identical, else "DIFFERENT".
 # restore: each run starts the simulator on BankPreset1.X5R, restores
 # hostemu/projects/demo-bank.X5R, stops the simulator (which saves its bank)
-# and compares that with the file restored, in the same way.
+# and compares that, in the same way, with demo-bank.X5R as the simulator
+# itself saves it.
 # The last lines give the success rate and the count of exact results.
 set -u
 cmd=${1:-}
@@ -243,6 +244,9 @@ backup)
   ;;
 restore)
   runs=${1:-10}
+  # The file as the simulator itself writes that bank, to compare byte by byte.
+  start_simulator "$bank_b" "$work/reference.X5R"
+  stop_simulator
   ok=0
   exact=0
   same=0
@@ -251,7 +255,7 @@ restore)
     if timeout "$limit" "$remote" --backend jack --quiet --timeout "$timeout_s" restore "$bank_b" >"$work/restore-$i.log" 2>&1; then
       ok=$((ok + 1))
       stop_simulator
-      verdict=$(compare "$work/after-$i.X5R" "$bank_b")
+      verdict=$(compare "$work/after-$i.X5R" "$work/reference.X5R")
       echo "restore $i: ok, $verdict"
       case "$verdict" in byte-exact) exact=$((exact + 1)) ;; "same content") same=$((same + 1)) ;; esac
     else
