@@ -402,7 +402,6 @@ int main(int argc, char** argv)
     });
     sim::SimRunner runner(keyboard, ports);
     runner.setWireRate(wireRate);
-    runner.start();
     std::string error;
     if (!ports.open(name, runner, error)) {
         std::fprintf(stderr, "zeno-sysex-stress: %s\n", error.c_str());
@@ -413,6 +412,9 @@ int main(int argc, char** argv)
         sim::JackKeyboardPorts& ports;
         ~ClosePorts() { ports.close(); }
     } closePorts{ports};
+    // Started once its wire is open, so that its first active sensing does
+    // not count as a failed send.
+    runner.start();
 
     // The editor's side.
     ZenoMIDI::selectBackend(ZenoMIDI::Backend::Jack);
