@@ -6,55 +6,55 @@
 namespace sim {
 
 JackEventQueue::JackEventQueue(std::size_t bytes)
-    : m_ring(jack_ringbuffer_create(bytes))
 {
+    m_size = 1;
+    while (m_size < bytes) m_size <<= 1;
+    m_data.reset(new std::uint8_t[m_size]);
 }
 
-JackEventQueue::~JackEventQueue()
+void JackEventQueue::copyIn(std::size_t at, const std::uint8_t* from, std::size_t count)
 {
-    if (m_ring) jack_ringbuffer_free(m_ring);
+    const std::size_t offset = at & (m_size - 1);
+    const std::size_t first = std::min(count, m_size - offset);
+    std::memcpy(m_data.get() + offset, from, first);
+    std::memcpy(m_data.get(), from + first, count - first);
+}
+
+void JackEventQueue::copyOut(std::size_t at, std::uint8_t* to, std::size_t count) const
+{
+    const std::size_t offset = at & (m_size - 1);
+    const std::size_t first = std::min(count, m_size - offset);
+    std::memcpy(to, m_data.get() + offset, first);
+    std::memcpy(to + first, m_data.get(), count - first);
 }
 
 bool JackEventQueue::put(std::uint8_t tag, const std::uint8_t* bytes, std::uint32_t length)
 {
     if (length == 0) return false; // MIDI events are never empty; 0 means "none" to the consumer
-    const std::size_t total = kHeaderBytes + length;
-    if (!m_ring || jack_ringbuffer_write_space(m_ring) < total) {
+    const std::size_t head = m_head.load(std::memory_order_relaxed);
+    const std::size_t free = m_size - (head - m_tail.load(std::memory_order_acquire));
+    if (kHeaderBytes + length > free) {
         m_refused.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
     std::uint8_t header[kHeaderBytes];
     header[0] = tag;
     std::memcpy(header + 1, &length, sizeof length);
-    // Copy into the free space first and publish it with one advance: the
+    // Header and bytes first, then one release of the new position: the
     // consumer never sees a header whose bytes are not all there yet.
-    jack_ringbuffer_data_t space[2];
-    jack_ringbuffer_get_write_vector(m_ring, space);
-    std::size_t at = 0;
-    auto copy = [&](const std::uint8_t* from, std::size_t count) {
-        while (count > 0) {
-            jack_ringbuffer_data_t& part = at < space[0].len ? space[0] : space[1];
-            const std::size_t offset = at < space[0].len ? at : at - space[0].len;
-            const std::size_t n = std::min(count, part.len - offset);
-            std::memcpy(part.buf + offset, from, n);
-            from += n;
-            count -= n;
-            at += n;
-        }
-    };
-    copy(header, kHeaderBytes);
-    copy(bytes, length);
-    jack_ringbuffer_write_advance(m_ring, total);
+    copyIn(head, header, kHeaderBytes);
+    copyIn(head + kHeaderBytes, bytes, length);
+    m_head.store(head + kHeaderBytes + length, std::memory_order_release);
     return true;
 }
 
 bool JackEventQueue::peekHeader(std::uint8_t& tag, std::uint32_t& length) const
 {
-    if (!m_ring) return false;
-    const std::size_t ready = jack_ringbuffer_read_space(m_ring);
+    const std::size_t tail = m_tail.load(std::memory_order_relaxed);
+    const std::size_t ready = m_head.load(std::memory_order_acquire) - tail;
     if (ready < kHeaderBytes) return false;
     std::uint8_t header[kHeaderBytes];
-    jack_ringbuffer_peek(m_ring, reinterpret_cast<char*>(header), kHeaderBytes);
+    copyOut(tail, header, kHeaderBytes);
     tag = header[0];
     std::memcpy(&length, header + 1, sizeof length);
     return ready >= kHeaderBytes + length;
@@ -71,8 +71,9 @@ bool JackEventQueue::takeInto(std::uint8_t& tag, std::uint8_t* out)
 {
     std::uint32_t length = 0;
     if (!peekHeader(tag, length)) return false;
-    jack_ringbuffer_read_advance(m_ring, kHeaderBytes);
-    jack_ringbuffer_read(m_ring, reinterpret_cast<char*>(out), length);
+    const std::size_t tail = m_tail.load(std::memory_order_relaxed);
+    copyOut(tail + kHeaderBytes, out, length);
+    m_tail.store(tail + kHeaderBytes + length, std::memory_order_release);
     return true;
 }
 
@@ -81,8 +82,9 @@ bool JackEventQueue::take(std::uint8_t& tag, std::vector<std::uint8_t>& bytes)
     std::uint32_t length = 0;
     if (!peekHeader(tag, length)) return false;
     bytes.resize(length);
-    jack_ringbuffer_read_advance(m_ring, kHeaderBytes);
-    jack_ringbuffer_read(m_ring, reinterpret_cast<char*>(bytes.data()), length);
+    const std::size_t tail = m_tail.load(std::memory_order_relaxed);
+    copyOut(tail + kHeaderBytes, bytes.data(), length);
+    m_tail.store(tail + kHeaderBytes + length, std::memory_order_release);
     return true;
 }
 

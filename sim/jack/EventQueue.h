@@ -5,26 +5,26 @@
 // neither side can take a cut one however the two threads are scheduled. A
 // full queue refuses the event and counts it: the caller keeps the event for
 // a later cycle (output) or reports the loss (input, whose cycle buffer is
-// gone once the callback returns).
-
-#include <jack/ringbuffer.h>
+// gone once the callback returns). The positions are atomics with
+// acquire/release order, so a race detector sees every hand-over.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sim {
 
 class JackEventQueue {
 public:
-    // Room for `bytes` bytes of events (each takes 5 more for its header).
+    // Room for `bytes` bytes (rounded up to a power of two) of events, each
+    // with a header of 5 bytes.
     explicit JackEventQueue(std::size_t bytes);
-    ~JackEventQueue();
     JackEventQueue(const JackEventQueue&) = delete;
     JackEventQueue& operator=(const JackEventQueue&) = delete;
 
-    bool valid() const { return m_ring != nullptr; }
+    bool valid() const { return m_data != nullptr; }
 
     // Producer: the event (not empty) and its tag (the port), whole; false,
     // counted in refused(), when it does not fit now.
@@ -43,8 +43,13 @@ public:
 
 private:
     bool peekHeader(std::uint8_t& tag, std::uint32_t& length) const;
+    void copyIn(std::size_t at, const std::uint8_t* from, std::size_t count);
+    void copyOut(std::size_t at, std::uint8_t* to, std::size_t count) const;
 
-    jack_ringbuffer_t* m_ring = nullptr;
+    std::size_t m_size = 0; // a power of two
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::atomic<std::size_t> m_head{0}; // bytes ever written (producer)
+    std::atomic<std::size_t> m_tail{0}; // bytes ever read (consumer)
     std::atomic<std::uint64_t> m_refused{0};
 };
 

@@ -161,7 +161,7 @@ TEST(SimJackPorts, MessagesThatFindTheInputQueueFullAreCountedAndReportedAndTheR
 
     Sender sender;
     ASSERT_TRUE(sender.open(client + ":Port5 in"));
-    // 8000 messages of 39 bytes; the queue holds 262143 bytes, 44 a
+    // 8000 messages of 39 bytes; the queue holds 262144 bytes, 44 a
     // message with its header: 5957 fit behind the one being handled.
     const int offered = 8000;
     std::vector<Bytes> burst;

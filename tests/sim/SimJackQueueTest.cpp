@@ -33,8 +33,8 @@ std::uint32_t numberOf(const Bytes& bytes)
 
 TEST(SimJackQueue, AFullQueueRefusesWholeEventsCountsThemAndGivesBackTheOthersInOrder)
 {
-    // 64 bytes of storage hold 63; an event of 10 bytes takes 15 with its
-    // header, so four fit and leave 3 bytes: too few for any event.
+    // An event of 10 bytes takes 15 of the 64 with its header, so four fit
+    // and leave 4 bytes: too few for any event (at least 6).
     JackEventQueue queue(64);
     ASSERT_TRUE(queue.valid());
     for (std::uint32_t n = 0; n < 4; ++n)
