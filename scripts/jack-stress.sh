@@ -204,6 +204,15 @@ for program in "${needed[@]}"; do
 done
 command -v jackd >/dev/null || { echo "jack-stress: jackd is not installed" >&2; exit 2; }
 
+# Other programs on the machine may end simulators and zeno-remote by name;
+# this run's own are started under names of their own.
+if [ "$cmd" != measure ]; then
+  ln -s "$simulator" "$work/stress-keyboard"
+  ln -s "$remote" "$work/stress-remote"
+  simulator=$work/stress-keyboard
+  remote=$work/stress-remote
+fi
+
 start_server
 start_hogs
 echo "jack-stress: server $JACK_DEFAULT_SERVER (jackd --no-realtime${STRESS_SYNC:+ -S} -d dummy -p 256), $hogs CPU hogs, work folder $work"
