@@ -3,6 +3,8 @@
 #include "editor/midi/MIDIEventPushThread.h"
 #include "shared/clock/Clock.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -67,6 +69,23 @@ TMIDITransport::~TMIDITransport()
 
 uint64_t TMIDITransport::droppedEvents() const { return m_droppedEvents.load(); }
 uint64_t TMIDITransport::droppedSysEx() const { return m_droppedSysEx.load(); }
+
+void TMIDITransport::reportLosses()
+{
+    const uint64_t events = m_droppedEvents.load();
+    if (events != m_reportedEvents) {
+        qWarning("MIDI input: %llu events lost: the reader fell behind by more than %d events",
+                 static_cast<unsigned long long>(events - m_reportedEvents),
+                 TMIDIEventPushThread::kRingRecords + TMIDIEventPushThread::kMaxSpilledRecords);
+        m_reportedEvents = events;
+    }
+    const uint64_t sysex = m_droppedSysEx.load();
+    if (sysex != m_reportedSysEx) {
+        qWarning("MIDI input: %llu System Exclusive messages dropped: longer than %d bytes without their end",
+                 static_cast<unsigned long long>(sysex - m_reportedSysEx), kMaxSysExBytes);
+        m_reportedSysEx = sysex;
+    }
+}
 
 bool TMIDITransport::startPusherThread()
 {

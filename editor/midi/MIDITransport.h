@@ -64,10 +64,14 @@ public:
     zeno::Clock& clock() const { return *m_clock; }
     TMIDIEventPushThread* pusher() const { return m_pusher; }
 
-    // Events dropped because the ring was full, and SysEx messages dropped
+    // Events dropped because the ring and its overflow queue were full (the
+    // pump also reports them in the log), and SysEx messages dropped
     // because they outgrew kMaxSysExBytes (read from any thread).
     uint64_t droppedEvents() const;
     uint64_t droppedSysEx() const;
+    // Writes a log line for each kind of loss counted since the last call
+    // (the pump calls it after each event, off the service's thread).
+    void reportLosses();
 
 protected:
     // The steady-clock stamp the service thread put on the packet being
@@ -103,6 +107,8 @@ private:
     uint64_t m_packetNs = 0;
     std::atomic<uint64_t> m_droppedEvents{0};
     std::atomic<uint64_t> m_droppedSysEx{0};
+    uint64_t m_reportedEvents = 0; // pump thread
+    uint64_t m_reportedSysEx = 0;  // pump thread
 };
 
 // A new transport of the active backend, bound to that backend's shared

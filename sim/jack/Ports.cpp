@@ -3,13 +3,13 @@
 #include <jack/jack.h>
 #include <jack/metadata.h>
 #include <jack/midiport.h>
-#include <jack/ringbuffer.h>
 #include <jack/uuid.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
-#include <cstring>
 
 namespace sim {
 
@@ -88,13 +88,15 @@ bool JackKeyboardPorts::open(const std::string& name, SimRunner& runner, std::st
         return false;
     }
     m_client = client;
-    m_inRing = jack_ringbuffer_create(kInRingBytes);
+    m_inQueue = std::make_unique<JackEventQueue>(kInRingBytes);
+    m_reportedDrops = 0;
+    m_frameSeen = false;
     for (int i = 0; i < kPortCount; ++i) {
-        m_outRing[i] = jack_ringbuffer_create(kOutRingBytes);
+        m_outQueue[i] = std::make_unique<JackEventQueue>(kOutRingBytes);
         const std::string pretty = "Port" + std::to_string(i + 1);
         m_out[i] = jack_port_register(client, (pretty + " out").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         m_in[i] = jack_port_register(client, (pretty + " in").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        if (!m_out[i] || !m_in[i] || !m_outRing[i] || !m_inRing) {
+        if (!m_out[i] || !m_in[i] || !m_outQueue[i]->valid() || !m_inQueue->valid()) {
             error = "the JACK server refused the keyboard's MIDI ports";
             close();
             return false;
@@ -198,11 +200,11 @@ void JackKeyboardPorts::close()
     m_runner = nullptr;
     for (int i = 0; i < kPortCount; ++i) {
         m_in[i] = m_out[i] = nullptr;
-        if (m_outRing[i]) jack_ringbuffer_free(m_outRing[i]);
-        m_outRing[i] = nullptr;
+        // A send() already under way finishes with its queue first.
+        std::lock_guard guard(m_sendLock[i]);
+        m_outQueue[i].reset();
     }
-    if (m_inRing) jack_ringbuffer_free(m_inRing);
-    m_inRing = nullptr;
+    m_inQueue.reset();
 }
 
 std::string JackKeyboardPorts::where() const
@@ -210,57 +212,98 @@ std::string JackKeyboardPorts::where() const
     return "JACK client \"" + m_clientName + "\" shown as \"" + m_name + "\", ports Port1..Port5 each way";
 }
 
+void JackKeyboardPorts::setProblemSink(std::function<void(const std::string&)> sink)
+{
+    m_problemSink = std::move(sink);
+}
+
+void JackKeyboardPorts::problem(const std::string& text)
+{
+    if (m_problemSink) {
+        m_problemSink(text);
+        return;
+    }
+    std::fprintf(stderr, "zeno-keyboard-sim: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+JackKeyboardPorts::Traffic JackKeyboardPorts::traffic() const
+{
+    Traffic t;
+    t.cycles = m_cycles.load();
+    t.missedCycles = m_missedCycles.load();
+    for (int i = 0; i < kPortCount; ++i) {
+        t.inEvents[i] = m_inEvents[i].load();
+        t.outEvents[i] = m_outEvents[i].load();
+    }
+    t.inLostByServer = m_inLostByServer.load();
+    t.droppedIn = droppedIn();
+    t.outWaits = m_outWaits.load();
+    t.sendsRefused = m_sendsRefused.load();
+    return t;
+}
+
 bool JackKeyboardPorts::send(int port, const Bytes& bytes)
 {
     if (!m_alive.load() || port < 1 || port > kPortCount || bytes.empty() || bytes.size() > kMaxEvent) return false;
     std::lock_guard guard(m_sendLock[port - 1]);
-    jack_ringbuffer_t* ring = m_outRing[port - 1];
+    if (!m_outQueue[port - 1]) return false; // closed meanwhile
+    JackEventQueue& queue = *m_outQueue[port - 1];
     const std::uint32_t length = std::uint32_t(bytes.size());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (jack_ringbuffer_write_space(ring) < sizeof length + length) {
-        if (!m_alive.load() || std::chrono::steady_clock::now() > deadline) return false;
+    while (!queue.put(std::uint8_t(port), bytes.data(), length)) {
+        if (!m_alive.load() || std::chrono::steady_clock::now() > deadline) {
+            ++m_sendsRefused;
+            problem("a message of " + std::to_string(length) + " bytes for Port" + std::to_string(port) +
+                    " was not sent: its queue stayed full for a second (the JACK server ran no cycles for it)"
+                    " or the server stopped");
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&length), sizeof length);
-    jack_ringbuffer_write(ring, reinterpret_cast<const char*>(bytes.data()), length);
     return true;
 }
 
 int JackKeyboardPorts::process(std::uint32_t frames, void* arg)
 {
     auto* self = static_cast<JackKeyboardPorts*>(arg);
+    // A cycle the server ran without us shows as a jump of more than one
+    // period in the frame time: its input never reaches the keyboard.
+    const std::uint32_t frame = jack_last_frame_time(self->m_client);
+    if (self->m_frameSeen && frames > 0 && frame - self->m_lastFrame > frames)
+        self->m_missedCycles.fetch_add((frame - self->m_lastFrame) / frames - 1, std::memory_order_relaxed);
+    self->m_lastFrame = frame;
+    self->m_frameSeen = true;
     bool received = false;
     for (int i = 0; i < kPortCount; ++i) {
         void* inBuffer = jack_port_get_buffer(self->m_in[i], frames);
         const std::uint32_t count = jack_midi_get_event_count(inBuffer);
+        if (const std::uint32_t lost = jack_midi_get_lost_event_count(inBuffer))
+            self->m_inLostByServer.fetch_add(lost, std::memory_order_relaxed);
         for (std::uint32_t e = 0; e < count; ++e) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, inBuffer, e) != 0 || event.size == 0) continue;
-            const std::uint32_t length = std::uint32_t(event.size);
-            const std::uint8_t port = std::uint8_t(i + 1);
-            if (jack_ringbuffer_write_space(self->m_inRing) < 1 + sizeof length + length) {
-                ++self->m_droppedIn;
-                continue;
-            }
-            jack_ringbuffer_write(self->m_inRing, reinterpret_cast<const char*>(&port), 1);
-            jack_ringbuffer_write(self->m_inRing, reinterpret_cast<const char*>(&length), sizeof length);
-            jack_ringbuffer_write(self->m_inRing, reinterpret_cast<const char*>(event.buffer), length);
-            received = true;
+            self->m_inEvents[i].fetch_add(1, std::memory_order_relaxed);
+            // A refusal is counted by the queue and reported by the worker.
+            if (self->m_inQueue->put(std::uint8_t(i + 1), event.buffer, std::uint32_t(event.size))) received = true;
         }
 
         void* outBuffer = jack_port_get_buffer(self->m_out[i], frames);
         jack_midi_clear_buffer(outBuffer);
-        jack_ringbuffer_t* ring = self->m_outRing[i];
-        while (jack_ringbuffer_read_space(ring) >= sizeof(std::uint32_t)) {
-            std::uint32_t length = 0;
-            jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), sizeof length);
-            if (jack_ringbuffer_read_space(ring) < sizeof length + length) break;
+        JackEventQueue& queue = *self->m_outQueue[i];
+        for (std::uint32_t length = queue.nextLength(); length > 0; length = queue.nextLength()) {
             jack_midi_data_t* slot = jack_midi_event_reserve(outBuffer, 0, length);
-            if (!slot) break; // the cycle's buffer is full: the rest goes next cycle
-            jack_ringbuffer_read_advance(ring, sizeof length);
-            jack_ringbuffer_read(ring, reinterpret_cast<char*>(slot), length);
+            if (!slot) {
+                // The cycle's buffer is full: the rest goes next cycle.
+                self->m_outWaits.fetch_add(1, std::memory_order_relaxed);
+                break;
+            }
+            std::uint8_t tag = 0;
+            queue.takeInto(tag, slot);
+            self->m_outEvents[i].fetch_add(1, std::memory_order_relaxed);
         }
     }
+    self->m_cycles.fetch_add(1, std::memory_order_relaxed);
     if (received) sem_post(&self->m_wake);
     return 0;
 }
@@ -269,7 +312,17 @@ void JackKeyboardPorts::shutdown(void* arg)
 {
     auto* self = static_cast<JackKeyboardPorts*>(arg);
     self->m_alive = false;
+    self->m_shutDown = true; // the worker says so, off this thread
     sem_post(&self->m_wake);
+}
+
+void JackKeyboardPorts::reportDrops()
+{
+    const std::uint64_t dropped = droppedIn();
+    if (dropped == m_reportedDrops) return;
+    problem(std::to_string(dropped - m_reportedDrops) +
+            " MIDI messages from the computer were lost: the keyboard's input queue was full (it fell behind)");
+    m_reportedDrops = dropped;
 }
 
 void JackKeyboardPorts::drainInput()
@@ -284,15 +337,14 @@ void JackKeyboardPorts::drainInput()
             until.tv_nsec -= 1000000000;
         }
         sem_timedwait(&m_wake, &until);
-        while (m_inRing && jack_ringbuffer_read_space(m_inRing) >= 1 + sizeof(std::uint32_t)) {
-            std::uint8_t port = 0;
-            std::uint32_t length = 0;
-            jack_ringbuffer_read(m_inRing, reinterpret_cast<char*>(&port), 1);
-            jack_ringbuffer_read(m_inRing, reinterpret_cast<char*>(&length), sizeof length);
-            message.resize(length);
-            jack_ringbuffer_read(m_inRing, reinterpret_cast<char*>(message.data()), length);
+        std::uint8_t port = 0;
+        while (m_inQueue && m_inQueue->take(port, message)) {
             if (m_runner) m_runner->deliver(port, message.data(), message.size());
         }
+        reportDrops();
+        if (m_shutDown.exchange(false))
+            problem("the JACK server closed the keyboard's client (it fell too far behind, or the server stopped): "
+                    "its ports are gone until the simulator is started again");
     }
 }
 

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QSemaphore>
+#include <QtGlobal>
 
+#include <mutex>
 #include <numeric>
+#include <string>
 #include <thread>
 
 namespace {
@@ -61,7 +64,45 @@ private:
     QSemaphore m_release;
 };
 
-TEST(Pump, FullRingDropsNewEventsAndStillDeliversWhatItHolds)
+void readNumberedSysEx(LoopbackTransport& transport, int i)
+{
+    const unsigned char sysex[5] = {0xF0, static_cast<unsigned char>(i & 0x7F), static_cast<unsigned char>((i >> 7) & 0x7F),
+                                    static_cast<unsigned char>(i >> 14), 0xF7};
+    transport.read(5, sysex);
+}
+
+void expectNumberedSysEx(const std::vector<RecordedEvent>& events, size_t from, int count)
+{
+    ASSERT_GE(events.size(), from + size_t(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(events[from + size_t(i)].bytes, bytesOf({i & 0x7F, (i >> 7) & 0x7F, i >> 14, 0xF7})) << i;
+}
+
+// Warnings the code under test writes to the log, from any thread.
+class LogCapture {
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    static std::vector<std::string> lines()
+    {
+        std::lock_guard lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type < QtWarningMsg)
+            return;
+        std::lock_guard lock(s_mutex);
+        s_lines.push_back(text.toStdString());
+    }
+    QtMessageHandler m_previous = nullptr;
+    static inline std::mutex s_mutex;
+    static inline std::vector<std::string> s_lines;
+};
+
+TEST(Pump, AFullRingKeepsNewEventsInOrderBehindItAndTheStopRequestWaitsForThem)
 {
     BlockingReader reader;
     LoopbackTransport transport;
@@ -72,21 +113,65 @@ TEST(Pump, FullRingDropsNewEventsAndStillDeliversWhatItHolds)
     reader.waitEntered(); // the pump is busy with the first event
 
     const int offered = 2000;
-    for (int i = 0; i < offered; ++i) {
-        const unsigned char sysex[4] = {0xF0, static_cast<unsigned char>(i & 0x7F), static_cast<unsigned char>(i >> 7), 0xF7};
-        transport.read(4, sysex);
-    }
-    // The ring holds 960 records and takes a new one only while two are
-    // free (the last free one is kept for the stop request): 959 go in.
-    const int accepted = 959;
-    EXPECT_EQ(transport.droppedEvents(), uint64_t(offered - accepted));
+    for (int i = 0; i < offered; ++i)
+        readNumberedSysEx(transport, i);
+    // The ring takes 959 (it keeps its last free record for the stop
+    // request); the other 1041 wait behind it.
+    EXPECT_EQ(transport.droppedEvents(), 0u);
+    EXPECT_EQ(transport.pusher()->spilled(), 1041u);
+    // Asked to stop while events still wait: the stop comes after them.
+    transport.pusher()->requestTermination();
 
     reader.release();
     transport.closeInput();
     const auto events = reader.events();
-    ASSERT_EQ(events.size(), size_t(1 + accepted));
-    for (int i = 0; i < accepted; ++i)
-        ASSERT_EQ(events[size_t(1 + i)].bytes, bytesOf({i & 0x7F, i >> 7, 0xF7})) << i;
+    ASSERT_EQ(events.size(), size_t(1 + offered));
+    expectNumberedSysEx(events, 1, offered);
+}
+
+TEST(Pump, PastTheOverflowLimitNewEventsAreDroppedCountedAndReported)
+{
+    LogCapture log;
+    BlockingReader reader;
+    LoopbackTransport transport;
+    transport.openInput(1, &reader, 0);
+    const unsigned char first[3] = {0x90, 0, 1};
+    transport.read(3, first);
+    reader.waitEntered();
+
+    // 959 in the ring, 61440 (64 rings) behind it, then 7 too many.
+    const int kept = 959 + 61440;
+    for (int i = 0; i < kept + 7; ++i)
+        readNumberedSysEx(transport, i);
+    EXPECT_EQ(transport.droppedEvents(), 7u);
+
+    reader.release();
+    transport.closeInput();
+    const auto events = reader.events();
+    ASSERT_EQ(events.size(), size_t(1 + kept));
+    expectNumberedSysEx(events, 1, kept);
+    const auto lines = LogCapture::lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("7 events lost"), std::string::npos) << lines[0];
+}
+
+TEST(Pump, ASysExTooLongToKeepIsReportedInTheLog)
+{
+    LogCapture log;
+    RecordingReader reader;
+    LoopbackTransport transport;
+    transport.openInput(1, &reader, 0);
+    std::vector<unsigned char> huge(70000, 0x11);
+    huge.front() = 0xF0;
+    huge.back() = 0xF7;
+    transport.read(int(huge.size()), huge.data());
+    const unsigned char note[3] = {0x90, 0x3C, 0x64};
+    transport.read(3, note);
+    transport.closeInput();
+    EXPECT_EQ(reader.events(), (std::vector<RecordedEvent>{shortEvent(MPEV_NOTEON, 0, 0x3C, 0x64)}));
+    const auto lines = LogCapture::lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("1 System Exclusive messages dropped"), std::string::npos) << lines[0];
 }
 
 TEST(Pump, StartsAndStopsRepeatedlyAndDeliversEverythingPushedBeforeTheStop)

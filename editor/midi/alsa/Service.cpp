@@ -2,6 +2,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include <QtGlobal>
+
 #include <poll.h>
 
 #include <algorithm>
@@ -90,8 +92,12 @@ void AlsaMIDIService::run()
         for (;;) {
             snd_seq_event_t* event = nullptr;
             const int result = snd_seq_event_input(m_seq, &event);
-            if (result == -ENOSPC)
-                continue; // input overrun: events were lost, go on with the rest
+            if (result == -ENOSPC) {
+                // Input overrun: the sequencer lost events; say so and go on with the rest.
+                m_overruns.fetch_add(1);
+                qWarning("ALSA MIDI: the sequencer's input queue overflowed; incoming events were lost");
+                continue;
+            }
             if (result < 0 || !event)
                 break;
             const uint64_t now = steadyNowNs();

@@ -58,6 +58,9 @@ public:
     void closeInput(int port);
     void closeOutput(int port);
     bool send(int port, const unsigned char* bytes, int length);
+    // Times the sequencer reported that incoming events were lost (its
+    // input queue overflowed); each is also logged.
+    uint64_t inputOverruns() const { return m_overruns.load(); }
 
 private:
     AlsaMIDIService() = default;
@@ -69,6 +72,7 @@ private:
     int m_clientId = -1;
     std::thread m_thread;
     std::atomic<bool> m_quit{false};
+    std::atomic<uint64_t> m_overruns{0};
     std::mutex m_sinksMutex; // held while a sink is fed
     std::vector<std::pair<int, InputSink*>> m_sinks;
     std::mutex m_sendMutex;

@@ -8,6 +8,7 @@
 #include <jack/uuid.h>
 
 #include <QSet>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
@@ -348,16 +349,29 @@ int JackMIDIService::process(uint32_t frames, void* arg)
     auto* self = static_cast<JackMIDIService*>(arg);
     self->m_inProcess.store(1);
     const uint64_t now = steadyNowNs();
+    Counters& counters = self->m_counters;
+    // A cycle the server ran without us shows as a jump of more than one
+    // period in the frame time: its input never reaches this client.
+    const uint32_t frame = jack_last_frame_time(self->m_client);
+    if (self->m_frameSeen && frames > 0 && frame - self->m_lastFrame > frames)
+        counters.missedCycles.fetch_add((frame - self->m_lastFrame) / frames - 1, std::memory_order_relaxed);
+    self->m_lastFrame = frame;
+    self->m_frameSeen = true;
     for (auto& entry : self->m_inputs) {
         Slot* slot = entry.load();
         if (!slot)
             continue;
         void* buffer = jack_port_get_buffer(slot->port, frames);
         const uint32_t count = jack_midi_get_event_count(buffer);
+        if (const uint32_t lost = jack_midi_get_lost_event_count(buffer))
+            counters.inLostByServer.fetch_add(lost, std::memory_order_relaxed);
         for (uint32_t k = 0; k < count; ++k) {
             jack_midi_event_t event;
-            if (jack_midi_event_get(&event, buffer, k) == 0 && event.size > 0)
+            if (jack_midi_event_get(&event, buffer, k) == 0 && event.size > 0) {
+                counters.inEvents.fetch_add(1, std::memory_order_relaxed);
+                counters.inBytes.fetch_add(event.size, std::memory_order_relaxed);
                 slot->sink->receive(event.buffer, int(event.size), now);
+            }
         }
     }
     for (auto& entry : self->m_outputs) {
@@ -372,9 +386,14 @@ int JackMIDIService::process(uint32_t frames, void* arg)
             continue;
         for (uint32_t length = slot->ring->peekLength(); length > 0; length = slot->ring->peekLength()) {
             jack_midi_data_t* out = jack_midi_event_reserve(buffer, 0, length);
-            if (!out)
-                break; // this cycle's buffer is full: the rest goes next cycle
+            if (!out) {
+                // This cycle's buffer is full: the rest goes next cycle.
+                counters.outWaits.fetch_add(1, std::memory_order_relaxed);
+                break;
+            }
             slot->ring->pop(out, length);
+            counters.outEvents.fetch_add(1, std::memory_order_relaxed);
+            counters.outBytes.fetch_add(length, std::memory_order_relaxed);
         }
     }
     self->m_cycles.fetch_add(1);
@@ -382,11 +401,29 @@ int JackMIDIService::process(uint32_t frames, void* arg)
     return 0;
 }
 
+JackMIDIService::Traffic JackMIDIService::traffic() const
+{
+    Traffic t;
+    t.cycles = m_cycles.load();
+    t.missedCycles = m_counters.missedCycles.load();
+    t.inEvents = m_counters.inEvents.load();
+    t.inBytes = m_counters.inBytes.load();
+    t.inLostByServer = m_counters.inLostByServer.load();
+    t.outEvents = m_counters.outEvents.load();
+    t.outBytes = m_counters.outBytes.load();
+    t.outWaits = m_counters.outWaits.load();
+    t.piecesQueued = m_counters.piecesQueued.load();
+    t.piecesRefused = m_counters.piecesRefused.load();
+    return t;
+}
+
 void JackMIDIService::shutdown(void* arg)
 {
     static_cast<JackMIDIService*>(arg)->m_alive = false;
-    // Every port of the server is gone for us.
+    // Every port of the server is gone for us, and everything queued or
+    // still to come on our ports is lost with it.
     ZenoMIDI::notePortChange();
+    qWarning("JACK MIDI: the server closed our client (it fell too far behind, or the server stopped)");
 }
 
 QStringList JackMIDIService::ports(int io) const
@@ -602,12 +639,19 @@ bool JackMIDIService::send(int index, const unsigned char* bytes, int length)
         return false; // the destination has gone
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (m_alive) {
-        if (slot->ring->push(bytes, uint32_t(length)))
+        if (slot->ring->push(bytes, uint32_t(length))) {
+            m_counters.piecesQueued.fetch_add(1, std::memory_order_relaxed);
             return true;
+        }
         if (std::chrono::steady_clock::now() > deadline || !jack_port_connected(slot->port))
-            return false;
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // The caller learns of it from the result; the log says where it stuck.
+    m_counters.piecesRefused.fetch_add(1, std::memory_order_relaxed);
+    qWarning("JACK MIDI: a piece of %d bytes was not sent: the port's queue stayed full for a second "
+             "(the server ran no cycles for it), the destination went away or the server stopped",
+             length);
     return false;
 }
 

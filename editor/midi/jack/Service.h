@@ -75,6 +75,23 @@ public:
     // queued within a second.
     bool send(int slot, const unsigned char* bytes, int length);
 
+    // What the process callback and send() have carried since the service
+    // opened, so that a loss can be placed: in our rings, in the server, or
+    // in cycles this client did not run. Read from any thread.
+    struct Traffic {
+        uint64_t cycles = 0;         // process cycles this client ran
+        uint64_t missedCycles = 0;   // server cycles it did not run (its frame time jumped)
+        uint64_t inEvents = 0;       // events read from our input ports
+        uint64_t inBytes = 0;
+        uint64_t inLostByServer = 0; // events the server reported it could not put in our input buffers
+        uint64_t outEvents = 0;      // pieces put into our output buffers
+        uint64_t outBytes = 0;
+        uint64_t outWaits = 0;       // cycles that left queued pieces for the next (buffer full)
+        uint64_t piecesQueued = 0;   // pieces send() put into a port's ring
+        uint64_t piecesRefused = 0;  // pieces send() gave up on (reported, never silent)
+    };
+    Traffic traffic() const;
+
     static constexpr int kMaxSlots = 64;
 
 private:
@@ -147,6 +164,21 @@ private:
     std::atomic<Slot*> m_outputs[kMaxSlots] = {};
     std::atomic<uint64_t> m_portCounter{0};
     std::atomic<uint64_t> m_cycles{0};
+    // Traffic counters; the process callback is their only writer except
+    // for the two send() counts.
+    struct Counters {
+        std::atomic<uint64_t> missedCycles{0};
+        std::atomic<uint64_t> inEvents{0};
+        std::atomic<uint64_t> inBytes{0};
+        std::atomic<uint64_t> inLostByServer{0};
+        std::atomic<uint64_t> outEvents{0};
+        std::atomic<uint64_t> outBytes{0};
+        std::atomic<uint64_t> outWaits{0};
+        std::atomic<uint64_t> piecesQueued{0};
+        std::atomic<uint64_t> piecesRefused{0};
+    } m_counters;
+    uint32_t m_lastFrame = 0; // process callback only
+    bool m_frameSeen = false; // process callback only
     mutable std::mutex m_mutex; // registration and retirement
 
     // Pretty names. The server's metadata store is shared by every server
