@@ -44,6 +44,15 @@ AnswerLedger::Entry paramRequest(unsigned char mid)
 class Ledger : public ::testing::Test {
 protected:
     void SetUp() override { ledger.arm(true); }
+    // Dump 1 went at 0, and again at 1000 with a fence behind it.
+    void dumpSentTwiceWithAFence()
+    {
+        ledger.sent(dump(1), 0);
+        ASSERT_EQ(ledger.resendOldest(1000).outcome, Resend::Resent);
+        AnswerLedger::Entry fence = paramRequest(0x23);
+        fence.fence = true;
+        ledger.sent(fence, 1000);
+    }
     AnswerLedger ledger;
 };
 
@@ -85,11 +94,7 @@ TEST_F(Ledger, ADumpAnswersOnlyTheRequestForItsOwnTemplateAndKind)
 // once instead of after another quiet time.
 TEST_F(Ledger, AFenceAnsweredBeforeTheDumpsAcknowledgementSendsTheDumpAgainAtOnce)
 {
-    ledger.sent(dump(1), 0);
-    ASSERT_EQ(ledger.resendOldest(1000).outcome, Resend::Resent);
-    AnswerLedger::Entry fence = paramRequest(0x23);
-    fence.fence = true;
-    ledger.sent(fence, 1000);
+    ASSERT_NO_FATAL_FAILURE(dumpSentTwiceWithAFence());
     AnswerLedger::Resend again;
     EXPECT_TRUE(ledger.takeParamAnswer(0x23, 0x00, 1002, &again));
     EXPECT_EQ(again.outcome, Resend::Resent);
@@ -152,11 +157,7 @@ TEST_F(Ledger, AMessageThatNeverGetsAnAnswerIsGivenUpAfterItsSends)
 // the way would never be sent again.
 TEST_F(Ledger, TheSecondAcknowledgementOfADumpSentTwiceAnswersNothing)
 {
-    ledger.sent(dump(1), 0);
-    ASSERT_EQ(ledger.resendOldest(1000).outcome, Resend::Resent);
-    AnswerLedger::Entry fence = paramRequest(0x23);
-    fence.fence = true;
-    ledger.sent(fence, 1000);
+    ASSERT_NO_FATAL_FAILURE(dumpSentTwiceWithAFence());
 
     EXPECT_TRUE(ledger.takeAcknowledge(1001)) << "the first copy's late acknowledgement";
     ledger.sent(dump(2), 1001); // the queue lets the next dump go
@@ -172,11 +173,7 @@ TEST_F(Ledger, TheSecondAcknowledgementOfADumpSentTwiceAnswersNothing)
 // resend's, and the next dump's comes after the fence's answer.
 TEST_F(Ledger, AfterALostDumpTheNextDumpsAcknowledgementIsTaken)
 {
-    ledger.sent(dump(1), 0);
-    ASSERT_EQ(ledger.resendOldest(1000).outcome, Resend::Resent);
-    AnswerLedger::Entry fence = paramRequest(0x23);
-    fence.fence = true;
-    ledger.sent(fence, 1000);
+    ASSERT_NO_FATAL_FAILURE(dumpSentTwiceWithAFence());
     EXPECT_TRUE(ledger.takeAcknowledge(1001));
     ledger.sent(dump(2), 1001);
     ledger.takeParamAnswer(0x23, 0x00, 1002);
