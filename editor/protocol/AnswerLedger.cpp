@@ -49,6 +49,10 @@ void AnswerLedger::answered(std::deque<Entry>::iterator it, std::int64_t nowMs)
     // Only a message sent once times the link: the answer to a resend may be
     // the late answer to its first copy.
     if (it->sends == 1) {
+        std::int64_t& fastest = m_fastestMs[static_cast<int>(it->kind)];
+        const std::int64_t tookMs = nowMs - it->sentMs;
+        if (fastest < 0 || tookMs < fastest)
+            fastest = tookMs;
         const std::int64_t sampleUs = std::max<std::int64_t>(0, nowMs - it->sentMs) * 1000;
         if (m_smoothedUs < 0) {
             m_smoothedUs = sampleUs;
@@ -63,6 +67,12 @@ void AnswerLedger::answered(std::deque<Entry>::iterator it, std::int64_t nowMs)
     m_lastExchangeMs = nowMs;
 }
 
+bool AnswerLedger::tooSoon(const Entry& entry, std::int64_t nowMs) const
+{
+    const std::int64_t fastest = m_fastestMs[static_cast<int>(entry.kind)];
+    return fastest > 0 && 4 * (nowMs - entry.sentMs) < 3 * fastest;
+}
+
 bool AnswerLedger::takeAcknowledge(std::int64_t nowMs)
 {
     if (!m_armed)
@@ -75,6 +85,8 @@ bool AnswerLedger::takeAcknowledge(std::int64_t nowMs)
     std::uint64_t fence = 0;
     if (fenceOutstanding(&fence) && dump->sequence > fence)
         return false; // still the echo of a dump sent twice
+    if (tooSoon(*dump, nowMs))
+        return false; // a copy of an earlier acknowledgement
     answered(dump, nowMs);
     return true;
 }
@@ -111,7 +123,7 @@ bool AnswerLedger::takeParamAnswer(unsigned char mid, unsigned char low, std::in
     const auto request = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
         return e.kind == Kind::ParamRequest && e.mid == mid && e.low == low;
     });
-    if (request == m_entries.end())
+    if (request == m_entries.end() || tooSoon(*request, nowMs))
         return false;
     const bool fence = request->fence;
     const std::uint64_t fenceSequence = request->sequence;

@@ -19,6 +19,13 @@
 // until the fence's answer is in, no acknowledgement can be taken for a dump
 // sent after the fence.
 //
+// A busy JACK server may also hand a client an earlier cycle's events again:
+// an acknowledgement or parameter answer can come twice without anything of
+// ours having gone twice. Such a copy follows its original within a cycle or
+// so, sooner than any real answer can: an answer that comes in less than
+// three quarters of the fastest answer of its kind seen on this route is not
+// taken (the message goes again after the quiet time if it really was lost).
+//
 // Not thread-safe: the encoder calls it under its lock.
 
 #include "editor/memory/ComuLink.h"
@@ -107,6 +114,8 @@ public:
 
 private:
     void answered(std::deque<Entry>::iterator it, std::int64_t nowMs);
+    // Sooner than any real answer to `entry` can come.
+    bool tooSoon(const Entry& entry, std::int64_t nowMs) const;
     Resend sendAgain(Entry& entry, std::int64_t nowMs);
     bool fenceOutstanding(std::uint64_t* sequence) const;
 
@@ -118,4 +127,6 @@ private:
     std::int64_t m_smoothedUs = -1;
     std::int64_t m_deviationUs = 0;
     int m_resends = 0;
+    // The fastest answer to a message sent once, per kind; none yet below 0.
+    std::int64_t m_fastestMs[3] = {-1, -1, -1};
 };

@@ -259,3 +259,24 @@ TEST_F(Ledger, EachResendWaitsTwiceAsLongAsTheOneBefore)
 }
 
 } // namespace
+
+// A busy JACK server may hand over an earlier cycle's acknowledgement or
+// answer again, right after the next message went: sooner than three
+// quarters of the fastest real answer of its kind, it answers nothing; the
+// real one, later, does.
+TEST_F(Ledger, AnAnswerSoonerThanAnyRealOneIsACopyOfAnEarlierOne)
+{
+    ledger.sent(dump(1), 0);
+    ASSERT_TRUE(ledger.takeAcknowledge(20)) << "the fastest acknowledgement: 20 ms";
+    ledger.sent(dump(2), 100);
+    EXPECT_FALSE(ledger.takeAcknowledge(105)) << "5 ms after dump 2 went: the copy of dump 1's";
+    EXPECT_TRUE(ledger.holdsNextWaitingGroup());
+    EXPECT_TRUE(ledger.takeAcknowledge(116)) << "16 ms: dump 2's own";
+
+    ledger.sent(paramRequest(0x23), 200);
+    EXPECT_TRUE(ledger.takeParamAnswer(0x23, 0x00, 212, nullptr)) << "the fastest answer: 12 ms";
+    ledger.sent(paramRequest(0x23), 300);
+    EXPECT_FALSE(ledger.takeParamAnswer(0x23, 0x00, 303, nullptr)) << "3 ms: a copy";
+    EXPECT_TRUE(ledger.takeParamAnswer(0x23, 0x00, 309, nullptr)) << "9 ms: at three quarters of 12";
+    EXPECT_FALSE(ledger.hasUnanswered());
+}
