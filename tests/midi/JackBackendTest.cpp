@@ -15,6 +15,7 @@
 
 #include "tests/support/Environment.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -146,12 +147,20 @@ TEST_F(JackBackend, ASecondRouteAfterTheFirstClosedDeliversAndClosingRightAfterA
     ASSERT_TRUE(device.open(keyboard.toUtf8().constData(), QString()));
     for (int route = 0; route < 2; ++route) {
         // As the editor's route does it: an accessor, two inputs, one output,
-        // and a request the moment the output is open.
-        std::unique_ptr<TUniMIDIPortAccessor> accessor(MIDIPortAccessor());
-        const int data = numberOf(accessor->getInputPortList(), keyboard + " capture_5");
-        const int watch = numberOf(accessor->getInputPortList(), keyboard + " capture_1");
-        const int out = numberOf(accessor->getOutputPortList(), keyboard + " playback_5");
-        ASSERT_GT(data * watch * out, 0);
+        // and a request the moment the output is open. The server tells of
+        // the device's ports on its own thread, a loaded one late: the
+        // accessor is made again until it lists them (as the editor's
+        // window rescans).
+        std::unique_ptr<TUniMIDIPortAccessor> accessor;
+        int data = 0, watch = 0, out = 0;
+        const auto listed = [&] {
+            accessor.reset(MIDIPortAccessor());
+            data = numberOf(accessor->getInputPortList(), keyboard + " capture_5");
+            watch = numberOf(accessor->getInputPortList(), keyboard + " capture_1");
+            out = numberOf(accessor->getOutputPortList(), keyboard + " playback_5");
+            return data * watch * out > 0;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(listed, 5000)) << data << " " << watch << " " << out;
         RecordingReader reader;
         RecordingReader watcher;
         std::unique_ptr<TMIDITransport> dataIn(MIDITransportInstance());
