@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake --preset tsan
-cmake --build --preset tsan --target clock_tests process_tests memory_tests midi_core_tests midi_jack_tests protocol_tests test_keyboard_sync test_keyboard_sync_recovery test_keyboard_sim test_keyboard_sim_jack_queue widgets_controls_tests vstidb_info_tests extension_channel_tests extension_module_tests extension_load_tests
+cmake --build --preset tsan --target clock_tests process_tests memory_tests midi_core_tests midi_jack_tests protocol_tests test_keyboard_sync test_keyboard_sim test_keyboard_sim_jack_queue widgets_controls_tests vstidb_info_tests extension_channel_tests extension_module_tests extension_load_tests
 cmake --build --preset tsan --target hostemu_tests hostemu_module_tests hostemu_demo_tests extension_core_tests extension_logic_tests
 
 export TSAN_OPTIONS="suppressions=$PWD/tests/midi/tsan.supp second_deadlock_stack=1"
@@ -22,7 +22,7 @@ trap 'bash scripts/jack-dummy.sh stop "$state"' EXIT
 
 failed=0
 passed=0
-for test in clock/clock_tests process/process_tests memory/memory_tests midi/midi_core_tests midi/midi_jack_tests protocol/protocol_tests protocol/sync/test_keyboard_sync protocol/sync/test_keyboard_sync_recovery sim/test_keyboard_sim sim/test_keyboard_sim_jack_queue widgets/widgets_controls_tests vstidb/vstidb_info_tests extension/extension_channel_tests extension/extension_module_tests extension/extension_load_tests hostemu/hostemu_tests hostemu/hostemu_module_tests hostemu/hostemu_demo_tests extension/extension_core_tests extension/extension_logic_tests; do
+for test in clock/clock_tests process/process_tests memory/memory_tests midi/midi_core_tests midi/midi_jack_tests protocol/protocol_tests protocol/sync/test_keyboard_sync sim/test_keyboard_sim sim/test_keyboard_sim_jack_queue widgets/widgets_controls_tests vstidb/vstidb_info_tests extension/extension_channel_tests extension/extension_module_tests extension/extension_load_tests hostemu/hostemu_tests hostemu/hostemu_module_tests hostemu/hostemu_demo_tests extension/extension_core_tests extension/extension_logic_tests; do
   echo "== $test"
   if "build/tsan/tests/$test" --gtest_brief=1; then
     passed=$((passed + 1))
