@@ -12,6 +12,7 @@
 #include "editor/memory/MemControllerFactory.h"
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/vstidb/VSTiInfo.h"
+#include "editor/widgets/CLineEdit.h"
 #include "editor/widgets/COnOffButton.h"
 #include "editor/widgets/CSimpleNotifier.h"
 #include "editor/widgets/OverlayHost.h"
@@ -25,6 +26,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -246,7 +248,15 @@ QAction* EditorMainWindow::addAction(QMenu* menu, const char* text, const char* 
     if (shortcut && *shortcut)
         a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
     a->setShortcutContext(Qt::WindowShortcut);
-    connect(a, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
+    connect(a, &QAction::triggered, this, [this, a, slot = std::move(slot)] {
+        // A shortcut may come before the enabled states caught up with a
+        // panel or a transfer: the rules are asked again at the moment.
+        updatesMenuEnabled();
+        if (!a->isEnabled())
+            return;
+        endOpenEdit();
+        slot();
+    });
     // Shortcuts work while the menu is closed only when the window holds
     // the action too.
     QWidget::addAction(a);
@@ -290,6 +300,19 @@ void EditorMainWindow::buildMenus()
     QMenu* help = m_menuBar->addMenu(QString::fromUtf8(MenuHelpMenu));
     addAction(help, MenuHelpManual, ShortcutHelpManual, [this] { helpManual(); });
     addAction(help, MenuHelpAbout, ShortcutHelpAbout, [this] { helpAbout(); });
+}
+
+void EditorMainWindow::endOpenEdit()
+{
+    // A field still open would write its old text over what the command
+    // does at its next focus-out; it ends first, as if the user left it.
+    QWidget* focus = QApplication::focusWidget();
+    for (CLineEdit* field : findChildren<CLineEdit*>()) {
+        if (field->isEditing())
+            field->accept();
+    }
+    if (focus && isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus) && focus->hasFocus())
+        focus->clearFocus();
 }
 
 QAction* EditorMainWindow::action(const QString& text) const

@@ -168,7 +168,10 @@ private:
     // Construction (EditorMainWindow.cpp).
     void buildWidgets();
     void buildMenus();
+    // A command of the menu bar: its shortcut obeys the same rules as its
+    // item, and it ends an open field's edit before it runs.
     QAction* addAction(QMenu* menu, const char* text, const char* shortcut, std::function<void()> slot);
+    void endOpenEdit();
     // The preset bank file as read before it goes into memory.
     struct PresetRead {
         bool ok = false;

@@ -74,7 +74,11 @@ void EditorMainWindow::updatesMenuEnabled()
     in.canUndo = m_api->canUndo();
     in.canRedo = m_api->canRedo();
     in.locked = undoLocked();
+    in.panelOpen = m_host->lockCount() > 0;
     const MenuState s = menuState(in);
+    // Commands the rules do not name (the view's) follow the panels alone.
+    for (QAction* a : std::as_const(m_actions))
+        a->setEnabled(!in.panelOpen);
     const auto set = [this](const char* text, bool on) {
         if (QAction* a = action(QString::fromUtf8(text)))
             a->setEnabled(on);

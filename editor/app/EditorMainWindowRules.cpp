@@ -13,6 +13,8 @@ constexpr int kRestoreGrip = 19;
 MenuState menuState(const MenuInputs& in)
 {
     MenuState s;
+    if (in.panelOpen)
+        return s;
     const bool templ = in.view == 0;
     const bool library = in.view == 1 && in.libraryAvailable;
     s.fileNew = s.fileOpen = s.setup = templ;

@@ -28,6 +28,9 @@ struct MenuInputs {
     bool canUndo = false;
     bool canRedo = false;
     bool locked = false;
+    // A panel is open: the menu bar is out of reach, and so is every
+    // command its shortcut would carry out.
+    bool panelOpen = false;
 };
 
 struct MenuState {

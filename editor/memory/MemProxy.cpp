@@ -118,26 +118,41 @@ void MemProxy::setNumericAddress(int controller, int parameter)
 
 void MemProxy::assignClassMemAPI(int value, int kind)
 {
+    int* context = nullptr;
     switch (kind) {
     case ContextBank:
-        m_bank = value;
+        context = &m_bank;
         break;
     case ContextTemplate:
-        m_template = value;
+        context = &m_template;
         break;
     case ContextKnob:
-        m_knob = value;
+        context = &m_knob;
         break;
     default:
         return;
     }
+    const int previous = *context;
+    *context = value;
     if (!m_bound)
         return;
     // The address is derived again from the name, so that a name which fixes
     // a component ("isOnline", "templateName", "knobB2/ccNumber") keeps it
     // when the view moves.
+    const ParamAddress before = getParamAddress();
     applyAddress();
+    const bool moved = getParamAddress() != before;
+    if (moved && holdsUnfinishedEdit()) {
+        // The control finishes at the address the edit was made for.
+        *context = previous;
+        applyAddress();
+        addressAboutToMove();
+        *context = value;
+        applyAddress();
+    }
     paramUpdate();
+    if (moved)
+        addressMoved();
 }
 
 void MemProxy::paramUpdate()

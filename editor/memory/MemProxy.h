@@ -72,6 +72,16 @@ public:
 
     MemProxyEventObject* getEventObject() const { return m_eventObject.get(); }
 
+protected:
+    // The view is moving a bound control to another bank, template or knob.
+    // A control holding an unfinished edit (holdsUnfinishedEdit) is told
+    // while its controller still has the old address, so that the edit lands
+    // where it was typed; every moved control is told again once it shows
+    // the new address.
+    virtual bool holdsUnfinishedEdit() const { return false; }
+    virtual void addressAboutToMove() {}
+    virtual void addressMoved() {}
+
 private:
     // Addresses the controller from the name or the numbers with the current
     // bank, template and knob.

@@ -50,12 +50,20 @@ void CLineEdit::assignMemAPI()
 
 void CLineEdit::updateMemAPI()
 {
-    // What the user is typing is not overwritten; the accept decides.
-    if (m_editing)
-        return;
     const QString text = getMemAPIString();
-    if (text == this->text())
-        return;
+    if (m_editing) {
+        // What the user is typing is not overwritten; the accept decides.
+        // An edit with nothing typed yet follows the value.
+        if (this->text() != m_textBefore)
+            return;
+        m_textBefore = text;
+    }
+    if (text != this->text())
+        showFromMemory(text);
+}
+
+void CLineEdit::showFromMemory(const QString& text)
+{
     m_fromMemory = true;
     setText(text);
     m_fromMemory = false;
@@ -65,6 +73,16 @@ void CLineEdit::writeText(const QString& text)
 {
     if (isBound() && text != getMemAPIString())
         setMemAPIString(text);
+}
+
+QString CLineEdit::finishedText() const
+{
+    QString text = this->text();
+    if (m_endTrim) {
+        static const QRegularExpression trailing(QStringLiteral("[ \t]+$"));
+        text.remove(trailing);
+    }
+    return text;
 }
 
 void CLineEdit::accept()
@@ -77,19 +95,21 @@ void CLineEdit::accept()
     // Leaving the editing state first: dropping the focus below finishes the
     // editing again.
     m_editing = false;
-    QString text = this->text();
-    if (m_endTrim) {
-        static const QRegularExpression trailing(QStringLiteral("[ \t]+$"));
-        text.remove(trailing);
-        if (text != this->text()) {
-            m_fromMemory = true;
-            setText(text);
-            m_fromMemory = false;
-        }
+    const QString text = finishedText();
+    const bool changed = text != m_textBefore;
+    if (changed) {
+        if (text != this->text())
+            showFromMemory(text);
+        writeText(text);
+    } else {
+        // Nothing typed: the value may have changed meanwhile (the keyboard,
+        // a command), and the old text must not be written back over it.
+        updateMemAPI();
     }
-    writeText(text);
     clearFocus();
     emit accepted();
+    if (changed)
+        emit edited();
 }
 
 void CLineEdit::abort()
@@ -99,8 +119,31 @@ void CLineEdit::abort()
     // The old text goes back while still editing, so it is not written.
     setText(m_textBefore);
     m_editing = false;
+    updateMemAPI();
     clearFocus();
     emit aborted();
+}
+
+void CLineEdit::addressAboutToMove()
+{
+    if (!m_editing)
+        return;
+    const QString text = finishedText();
+    if (text != m_textBefore && hasAcceptableInput()) {
+        UserGesture gesture(getMemAPI());
+        writeText(text);
+    }
+    m_editing = false;
+    m_reopenAfterMove = hasFocus();
+}
+
+void CLineEdit::addressMoved()
+{
+    if (!m_reopenAfterMove)
+        return;
+    m_reopenAfterMove = false;
+    m_editing = true;
+    m_textBefore = text();
 }
 
 void CLineEdit::focusInEvent(QFocusEvent* e)

@@ -34,6 +34,19 @@ TEST(MenuRules, NoEditingCommandsOutsideTheTwoViews)
     EXPECT_EQ(menuState(in), MenuState{});
 }
 
+TEST(MenuRules, AnOpenPanelLeavesNoCommandEnabled)
+{
+    for (int view : {0, 1}) {
+        MenuInputs in;
+        in.view = view;
+        in.libraryAvailable = in.canSaveBank = in.canSaveBankAs = in.canCopy = in.canPaste = true;
+        in.canInitialize = in.otherHostChosen = in.bankEdited = in.banks2And3Available = true;
+        in.presetBankAvailable = in.canUndo = in.canRedo = true;
+        in.panelOpen = true;
+        EXPECT_EQ(menuState(in), MenuState{}) << "view " << view;
+    }
+}
+
 struct ResetCase {
     const char* what;
     bool library, online, bankEdited, banks23, preset;

@@ -157,4 +157,79 @@ TEST_F(LineEdit, UnboundFieldWritesNothing)
     EXPECT_FALSE(loose.hasFrame());
 }
 
+TEST_F(LineEdit, AnEditLandsWhereItWasTypedWhenTheFieldMoves)
+{
+    // Template 2's name; the field moves there while an edit is open.
+    const ParamAddress secondName(0, 1, 13, -1);
+    struct Case {
+        const char* typed; // empty: the field is only visited
+        const char* first;
+        const char* second;
+        int editedSignals;
+    } const cases[] = {
+        {"Bass", "Bass", "Organ", 0},
+        {"", "Piano", "Organ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        assignTemplate(&view, 0);
+        memory.api.setParam(kTemplateName, QStringLiteral("Piano"));
+        memory.api.setParam(secondName, QStringLiteral("Organ"));
+        QSignalSpy edited(edit, &CLineEdit::edited);
+        if (*c.typed)
+            typeOver(QString::fromLatin1(c.typed));
+        else
+            edit->setFocus(Qt::MouseFocusReason);
+        assignTemplate(&view, 1);
+        EXPECT_EQ(stored(), QString::fromLatin1(c.first));
+        EXPECT_EQ(edit->text(), QStringLiteral("Organ")) << "the field shows the value it moved to";
+        // The field keeps the focus and edits the new value from here on.
+        EXPECT_TRUE(edit->isEditing());
+        other->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(memory.api.getParamQString(secondName), QString::fromLatin1(c.second))
+            << "nothing was written into the template moved to";
+        EXPECT_EQ(edited.count(), c.editedSignals);
+    }
+}
+
+TEST_F(LineEdit, AFieldMovedWithinTheSameValueKeepsItsEdit)
+{
+    // The template name does not depend on the knob.
+    typeOver(QStringLiteral("Ba"));
+    assignController(&view, 5);
+    EXPECT_TRUE(edit->isEditing());
+    EXPECT_EQ(edit->text(), QStringLiteral("Ba"));
+    EXPECT_EQ(stored(), QStringLiteral("Piano"));
+    QTest::keyClicks(edit, QStringLiteral("ss"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(stored(), QStringLiteral("Bass"));
+}
+
+TEST_F(LineEdit, AnUnchangedEditNeverWritesItsOldTextOverAnOutsideChange)
+{
+    QSignalSpy edited(edit, &CLineEdit::edited);
+    edit->setFocus(Qt::MouseFocusReason);
+    // The keyboard (or a command) changes the value while the field is open.
+    memory.api.setParam(kTemplateName, QStringLiteral("Organ"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Organ")) << "nothing typed yet: the field follows";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(stored(), QStringLiteral("Organ"));
+    EXPECT_EQ(edited.count(), 0);
+
+    // Typed text waits for the accept even when the value changes meanwhile.
+    typeOver(QStringLiteral("Bass"));
+    memory.api.setParam(kTemplateName, QStringLiteral("Lead"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Bass"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(stored(), QStringLiteral("Bass"));
+    EXPECT_EQ(edited.count(), 1);
+
+    // Escape gives back the value as it is now, not as it was.
+    typeOver(QStringLiteral("Keys"));
+    memory.api.setParam(kTemplateName, QStringLiteral("Pad"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), QStringLiteral("Pad"));
+    EXPECT_EQ(stored(), QStringLiteral("Pad"));
+}
+
 } // namespace

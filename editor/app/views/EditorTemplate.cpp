@@ -134,7 +134,7 @@ void EditorTemplate::connectControls()
     connect(m_ui.spinCCNumber->downButton(), &QAbstractButton::pressed, this, &EditorTemplate::clickCC);
     m_ui.spinCCNumber->installEventFilter(this);
     m_ui.txtCCNumber->installEventFilter(this);
-    connect(m_ui.editDisplayName, &CLineEdit::accepted, this, &EditorTemplate::clickCC);
+    connect(m_ui.editDisplayName, &CLineEdit::edited, this, &EditorTemplate::clickCC);
     connect(m_ui.btn0to127, &QAbstractButton::clicked, this, &EditorTemplate::clickCC);
     connect(m_ui.btnMinus64to63, &QAbstractButton::clicked, this, &EditorTemplate::clickCC);
 }
