@@ -178,10 +178,25 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
                 m_keyboardTemplate = previousTemplate;
             m_pendingTemplateSelects.append(int(value));
         }
-        m_encoder->enqueueParamChange(address, int(value));
-        m_encoder->sendMessage(nullptr);
+        if (isForAnotherTemplate(address)) {
+            m_encoder->sendBulk(RemoteMemory::CurrentBank, address.templ());
+        } else {
+            m_encoder->enqueueParamChange(address, int(value));
+            m_encoder->sendMessage(nullptr);
+        }
     }
     return true;
+}
+
+// A change message acts on the template the keyboard shows when it arrives,
+// whatever template it was meant for: that is the last one selected, since
+// messages keep their order. A value of any other template goes as that
+// template's dump into its edit buffer (a field finished after the view
+// moved on, for one).
+bool RemoteMemAPI::isForAnotherTemplate(const ParamAddress& address)
+{
+    return address.isBankParamAdr()
+        && address.templ() != m_memory.getParam(ParamAddress(0, ParamAddress::TemplateCurrentTemplateNumber, -1, -1)).getCurrentValue();
 }
 
 bool RemoteMemAPI::setParam(const ParamAddress& address, const QString& text)
@@ -201,8 +216,12 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, const QString& text)
 
     if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()
         && address.isStoredBankParamAdr() && !address.isParamUsedInOnlyEditor() && !isHeldBackFromKeyboard(address)) {
-        m_encoder->enqueueParamChange(address, text);
-        m_encoder->sendMessage(nullptr);
+        if (isForAnotherTemplate(address)) {
+            m_encoder->sendBulk(RemoteMemory::CurrentBank, address.templ());
+        } else {
+            m_encoder->enqueueParamChange(address, text);
+            m_encoder->sendMessage(nullptr);
+        }
     }
     return true;
 }

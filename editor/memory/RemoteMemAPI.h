@@ -152,6 +152,8 @@ public:
     // except while a selection of ours is still unconfirmed, when the keyboard
     // is still where it last said it was.
     int keyboardTemplateNumber();
+    // True for a value of bank 0 outside the template selected last.
+    bool isForAnotherTemplate(const ParamAddress& address);
 
     void setBulkReceivePending(bool pending) { m_bulkReceivePending = pending; }
     bool isBulkReceivePending() const { return m_bulkReceivePending; }

@@ -121,6 +121,46 @@ TEST_F(EditorEndToEnd, AStepOfTheCcSpinReachesTheKeyboardByteExact)
     EXPECT_EQ(edits, (std::vector<std::string>{"F0 43 10 7F 17 01 10 18 0E F7", "F0 43 10 7F 17 01 00 19 01 F7"}));
 }
 
+// A command chosen while a name field is open ends the field's edit first:
+// typed text is written before the command, and the field's old text never
+// comes back over what the command did.
+TEST_F(EditorEndToEnd, AMenuCommandEndsAnOpenFieldFirst)
+{
+    start(true);
+    pressStart();
+    ASSERT_TRUE(waitOnline());
+    rig.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window.get()));
+    auto* name = find<CLineEdit>("editTemplateName");
+    const ParamAddress nameAddress(0, 12, 13, -1);
+
+    struct Case {
+        const char* typed; // empty: the field is only visited
+        const char* afterUndo;
+    } const cases[] = {{"Bass", "Bass"}, {"", "Edit 12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rig.api->setParam(nameAddress, QStringLiteral("Edit 12"));
+        QTest::mouseClick(name, Qt::LeftButton);
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromLatin1(c.typed));
+        rig.window->action(QStringLiteral("Initialize Template"))->trigger();
+        const QString initialised = rig.api->getParamQString(nameAddress);
+        EXPECT_NE(initialised, QStringLiteral("Edit 12"));
+        EXPECT_NE(initialised, QStringLiteral("Bass"));
+        EXPECT_EQ(name->text(), initialised);
+        EXPECT_FALSE(name->isEditing());
+        // Leaving the window's focus elsewhere writes nothing back.
+        find<QAbstractButton>("btnStore")->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(rig.api->getParamQString(nameAddress), initialised);
+        receivedUpToMarker();
+        EXPECT_EQ(keyboard->editBuffer(12).templateName(), initialised.toStdString());
+        // The typed name was a step of its own, before the command's.
+        QTest::keyClick(rig.window.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(rig.api->getParamQString(nameAddress), QString::fromLatin1(c.afterUndo));
+    }
+}
+
 TEST_F(EditorEndToEnd, StoreAnsweredYesStoresTheEditedTemplatesInTheKeyboard)
 {
     start(true);

@@ -5,6 +5,7 @@
 #include "editor/midi/MIDIBackend.h"
 #include "editor/protocol/ComuRouteProvider.h"
 #include "editor/widgets/CLineEdit.h"
+#include "editor/widgets/CRadioButton.h"
 #include "editor/widgets/CSpinButton.h"
 #include "editor/widgets/CText.h"
 #include "shared/clock/Clock.h"
@@ -12,6 +13,7 @@
 #include "tests/protocol/ProtocolTestSupport.h"
 
 #include <QRadioButton>
+#include <QTest>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -59,7 +61,10 @@ protected:
     std::vector<std::string> receivedUpToMarker()
     {
         const int marker = 0x70 + (++markers % 16);
-        window->api->setParam(ParamAddress(0, 49, 11, 1), static_cast<long>(marker));
+        // The template selected last: a change message acts on it, and a
+        // value of any other template would go as a dump.
+        const int shown = int(window->api->getParam(ParamAddress(0, ParamAddress::TemplateCurrentTemplateNumber, -1, -1)).getCurrentValue());
+        window->api->setParam(ParamAddress(0, shown, 11, 1), static_cast<long>(marker));
         const KeyboardEmulator::Bytes expected{0xF0, 0x43, 0x10, 0x7F, 0x17, 0x01, 0x1B, 0x18,
                                                static_cast<unsigned char>(marker), 0xF7};
         EXPECT_TRUE(waitUntil([&] {
@@ -121,3 +126,84 @@ TEST_F(TemplateOnLine, NumberSpinSwitchesTheKeyboardsTemplate)
 }
 
 } // namespace
+
+// A musician types a name, then the template changes under the field (the
+// number spin's wheel, or the keyboard) before the field is left.
+class TemplateOnLineFields : public TemplateOnLine {
+protected:
+    void SetUp() override
+    {
+        TemplateOnLine::SetUp();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    }
+    QString name(int templ) { return window->api->getParamQString(ParamAddress(0, templ, 13, -1)); }
+    void typeInto(CLineEdit* field, const char* text)
+    {
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(text));
+    }
+};
+
+TEST_F(TemplateOnLineFields, ANameTypedBeforeTheTemplateChangesStaysInItsTemplate)
+{
+    struct Case {
+        const char* typed; // empty: the field is only visited
+        const char* first;
+        bool keyboardSelects; // the keyboard changes the template, not the spin
+    } const cases[] = {
+        {"Bass", "Bass", false},
+        {"Bass", "Bass", true},
+        {"", "Piano", false},
+    };
+    const Ui_EditorTemplate& ui = view->form();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "typed '" << c.typed << "' keyboard " << c.keyboardSelects);
+        window->api->setParam(ParamAddress(0, 52, -1, -1), 0L);
+        window->api->setParam(ParamAddress(0, 0, 13, -1), QStringLiteral("Piano"));
+        window->api->setParam(ParamAddress(0, 1, 13, -1), QStringLiteral("Organ"));
+        freshUpToMarker();
+        ASSERT_EQ(ui.editTemplateName->text(), QStringLiteral("Piano"));
+
+        typeInto(ui.editTemplateName, c.typed);
+        if (c.keyboardSelects)
+            keyboard->selectTemplate(1);
+        else
+            ui.btnTemplateNumber->upButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return ui.txtTemplateNumber->text() == QStringLiteral("Template No:02"); }));
+        EXPECT_EQ(ui.editTemplateName->text(), QStringLiteral("Organ"));
+        ui.btnKnob[0]->setFocus(Qt::MouseFocusReason);
+        ui.btnKnob[0]->click();
+
+        EXPECT_EQ(name(0), QString::fromLatin1(c.first));
+        EXPECT_EQ(name(1), QStringLiteral("Organ")) << "nothing typed for template 1 reached template 2";
+        for (const std::string& sent : freshUpToMarker()) {
+            // The name of the template shown (template 2) was never sent.
+            EXPECT_NE(sent.substr(0, 20), "F0 43 10 7F 17 01 00") << sent;
+        }
+    }
+}
+
+TEST_F(TemplateOnLineFields, OnlyAChangedDisplayNameSelectsCC)
+{
+    const Ui_EditorTemplate& ui = view->form();
+    window->api->setParam(ParamAddress(0, 0, 14, -1), 0L);
+    window->api->setParam(ParamAddress(0, 0, 0, 0), QStringLiteral("Cutoff"));
+    freshUpToMarker();
+    ASSERT_TRUE(ui.btnRemote->isChecked());
+
+    // A visit: in and out without typing.
+    ui.editDisplayName->setFocus(Qt::MouseFocusReason);
+    ui.btnKnob[0]->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(window->api->getParam(ParamAddress(0, 0, 14, -1)).getCurrentValue(), 0);
+    EXPECT_TRUE(ui.btnRemote->isChecked());
+    EXPECT_EQ(freshUpToMarker(), std::vector<std::string>{}) << "a visit sends nothing";
+
+    // A change: the knob turns to CC with its new name.
+    typeInto(ui.editDisplayName, "Bright");
+    QTest::keyClick(ui.editDisplayName, Qt::Key_Return);
+    EXPECT_EQ(window->api->getParam(ParamAddress(0, 0, 14, -1)).getCurrentValue(), 1);
+    EXPECT_TRUE(ui.btnCC->isChecked());
+    EXPECT_EQ(window->api->getParamQString(ParamAddress(0, 0, 0, 0)), QStringLiteral("Bright"));
+}

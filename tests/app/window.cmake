@@ -6,6 +6,7 @@ zeno_gtest(NAME app_window_tests
     ${CMAKE_CURRENT_LIST_DIR}/WindowBehaviourTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowEntryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowOnLineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowShortcutLockTest.cpp
   LIBS zeno_editor Qt6::Test zeno_keyboard_sim)
 target_compile_definitions(app_window_tests PRIVATE ZENO_EDITOR_PROGRAM="$<TARGET_FILE:ZenoRemoteEditor>")
 add_dependencies(app_window_tests ZenoRemoteEditor)

@@ -66,6 +66,30 @@ public:
         bytes.append(reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()));
         m_svc.inject(m_device, kDataSource, bytes);
     }
+    // The musician picks a template on the keyboard itself.
+    void selectTemplate(int templateIndex)
+    {
+        std::vector<sim::SimOutput> outs;
+        {
+            std::lock_guard lock(m_mutex);
+            outs = m_keyboard.userSelectTemplate(templateIndex);
+        }
+        for (const auto& out : outs)
+            inject(out);
+    }
+    // The musician turns a value of a knob on the keyboard (see
+    // KeyboardSim::userEditKnob); false when the keyboard refused it.
+    bool editKnob(int knob, const std::string& field, const std::string& value)
+    {
+        std::vector<sim::SimOutput> outs;
+        {
+            std::lock_guard lock(m_mutex);
+            outs = m_keyboard.userEditKnob(knob, field, value);
+        }
+        for (const auto& out : outs)
+            inject(out);
+        return !outs.empty();
+    }
     void activeSensing()
     {
         for (const auto& out : m_keyboard.activeSensing())
@@ -111,6 +135,17 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_received;
+    }
+    // The edit buffer of a template as the keyboard holds it now.
+    sim::SimTemplate editBuffer(int templ)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_keyboard.editBuffer(templ);
+    }
+    int currentTemplate()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_keyboard.currentTemplate();
     }
     int unpacedDumps()
     {
