@@ -91,6 +91,15 @@ TEST_P(ShortcutLock, NoShortcutRunsWhileAPanelIsOpen)
     EXPECT_EQ(rig.api->getParam(ParamAddress(0, 0, 0, 1)).getCurrentValue(), 0);
 }
 
+std::string panelName(const ::testing::TestParamInfo<OverlayPanel>& info)
+{
+    static const char* const names[] = {"AnalyzeVSTi",        "AutoSync",          "Setup",
+                                        "About",              "CloseConfirm",      "PortOpenError",
+                                        "PortNotFound",       "ResetStoredConfirm", "RestoreHWConfirm",
+                                        "FactorysetConfirm",  "ExitAnywayConfirm", "StoreConfirm"};
+    return names[int(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPanel, ShortcutLock,
                          ::testing::Values(OverlayPanel::AnalyzeVSTi, OverlayPanel::AutoSync, OverlayPanel::Setup,
                                            OverlayPanel::About, OverlayPanel::CloseConfirm,
@@ -98,13 +107,6 @@ INSTANTIATE_TEST_SUITE_P(EveryPanel, ShortcutLock,
                                            OverlayPanel::ResetStoredConfirm, OverlayPanel::RestoreHWConfirm,
                                            OverlayPanel::FactorysetConfirm, OverlayPanel::ExitAnywayConfirm,
                                            OverlayPanel::StoreConfirm),
-                         [](const ::testing::TestParamInfo<OverlayPanel>& info) {
-                             static const char* const names[] = {
-                                 "AnalyzeVSTi",       "AutoSync",         "Setup",
-                                 "About",             "CloseConfirm",     "PortOpenError",
-                                 "PortNotFound",      "ResetStoredConfirm", "RestoreHWConfirm",
-                                 "FactorysetConfirm", "ExitAnywayConfirm", "StoreConfirm"};
-                             return std::string(names[int(info.param)]);
-                         });
+                         panelName);
 
 } // namespace
