@@ -117,10 +117,7 @@ void execEditorRestart(const EditorRestart& restart)
 
 QByteArray zoomScaleFactor(int percent)
 {
-    const int step = nearestZoom(percent);
-    if (step == EditorZoomSteps.front())
-        return {};
-    return QByteArray::number(step / 100.0, 'g', 6);
+    return QByteArray::number(nearestZoom(percent) / 100.0, 'g', 6);
 }
 
 // ---- One editor per user ------------------------------------------------------
@@ -188,8 +185,9 @@ int runEditor(int argc, char** argv, EditorRestart* restart)
     qInstallMessageHandler(doNotOutputMessage);
 
     // The zoom is the toolkit's device-pixel scale, which it takes once, as
-    // it starts: the command line's, else the stored one. A scale the user
-    // set in the environment is theirs and wins.
+    // it starts: the command line's, else the stored one. It is the whole
+    // scale: the screen's own scale is left out, as the zoom was chosen for
+    // it. A scale the user set in the environment is theirs and wins.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
         rawArguments.append(QString::fromLocal8Bit(argv[i]));
@@ -197,13 +195,23 @@ int runEditor(int argc, char** argv, EditorRestart* restart)
     const bool userScale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR");
     const std::optional<int> storedZoom = EditorSettings().getZoom();
     const std::optional<int> zoom = early.zoom ? std::optional<int>(early.zoom) : storedZoom;
-    const QByteArray factor = zoom && !userScale ? zoomScaleFactor(*zoom) : QByteArray();
-    if (!factor.isEmpty())
-        qputenv("QT_SCALE_FACTOR", factor);
+    const bool applyZoom = zoom && !userScale;
+    const std::optional<QByteArray> screenScaling = qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")
+        ? std::optional<QByteArray>(qgetenv("QT_ENABLE_HIGHDPI_SCALING"))
+        : std::nullopt;
+    if (applyZoom) {
+        qputenv("QT_SCALE_FACTOR", zoomScaleFactor(*zoom));
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
     CApplication app(argc, argv);
     // Taken: the programs the editor starts do not inherit it.
-    if (!factor.isEmpty())
+    if (applyZoom) {
         qunsetenv("QT_SCALE_FACTOR");
+        if (screenScaling)
+            qputenv("QT_ENABLE_HIGHDPI_SCALING", *screenScaling);
+        else
+            qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    }
     const EditorCommandLine line = parseEditorCommandLine(app.arguments());
 
     // A second editor never opens the keyboard's ports: it hands its file
@@ -216,8 +224,10 @@ int runEditor(int argc, char** argv, EditorRestart* restart)
     // the skin's own size the editor starts again at it before anything is
     // shown.
     if (!zoom && !userScale) {
+        // The screen's resolution before the toolkit scaled it.
         const QScreen* screen = QGuiApplication::primaryScreen();
-        const int fromScreen = screen ? zoomForLogicalDpi(screen->logicalDotsPerInch()) : EditorZoomSteps.front();
+        const int fromScreen = screen ? zoomForLogicalDpi(screen->logicalDotsPerInch() * screen->devicePixelRatio())
+                                      : EditorZoomSteps.front();
         EditorSettings settings;
         settings.setZoom(fromScreen);
         settings.sync();
@@ -248,7 +258,7 @@ int runEditor(int argc, char** argv, EditorRestart* restart)
     fonts.wait();
     auto window = std::make_unique<EditorMainWindow>(api.get(), line.noFileGiven, defaultEditorParts(), seams);
     QObject::connect(&channel, &InstanceChannel::fileArrived, &app, [&app](const QString& path) { app.openFile(path); });
-    if (zoom && !userScale)
+    if (applyZoom)
         window->showZoom(*zoom);
     if (!line.file.isEmpty())
         window->applicationFileOpen(line.file);

@@ -60,7 +60,7 @@ EditorRestart editorRestart(const QString& program, const QStringList& arguments
 void execEditorRestart(const EditorRestart& restart);
 
 // The device-pixel scale the toolkit is to start with for a zoom, as its
-// environment variable takes it ("1.25"); empty for 100 %.
+// environment variable takes it ("1.25").
 QByteArray zoomScaleFactor(int percent);
 
 // The whole program: returns the exit code; `restart` (may be null) says

@@ -297,6 +297,8 @@ private:
 
     // Zoom.
     void buildViewMenu();
+    // A chosen zoom that did not close the window: the running one stays.
+    void keepZoom();
     QMenu* m_viewMenu = nullptr;
     QList<QAction*> m_zoomActions;
     int m_zoom = 100;

@@ -55,22 +55,31 @@ void EditorMainWindow::chooseZoom(int percent)
         return;
     // Still open: a question about unsaved changes is up, or something
     // holds the window. The editor starts again only if the question ends
-    // in closing; the choice itself stays stored for the next start.
+    // in closing; otherwise the choice is forgotten.
     QWidget* question = nullptr;
     for (OverlayPanel kind : {OverlayPanel::CloseConfirm, OverlayPanel::ExitAnywayConfirm})
         if (QWidget* panel = m_host->panel(kind))
             question = panel;
     if (!question) {
-        m_restartWanted = false;
+        keepZoom();
         return;
     }
     connect(question, &QObject::destroyed, this, [this] {
-        // The answer closes the window right after the question goes.
+        // An answer that closes does so right after the question goes.
         QTimer::singleShot(0, this, [this] {
             if (!m_closing)
-                m_restartWanted = false;
+                keepZoom();
         });
     });
+}
+
+void EditorMainWindow::keepZoom()
+{
+    m_restartWanted = false;
+    EditorSettings settings;
+    settings.setZoom(m_zoom);
+    settings.sync();
+    showZoom(m_zoom);
 }
 
 QString EditorMainWindow::restartFile() const
