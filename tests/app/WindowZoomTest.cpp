@@ -298,13 +298,14 @@ TEST_F(ZoomedProgram, TheStoredZoomIsUsedAndTheUsersOwnScaleWins)
 
 TEST_F(ZoomedProgram, TheFirstStartTakesTheScreensResolutionAndStartsAgainAtIt)
 {
-    // A screen of 144 dots per inch: 150 %.
+    // A screen of 144 dots per inch that the toolkit does not scale by
+    // itself: 150 %, which only the editor's start at that zoom gives.
     const QString screens = home.filePath(QStringLiteral("screens.json"));
     {
         QFile file(screens);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(R"({"screens": [{"name": "hidpi", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                       "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1}]})");
+                       "logicalDpi": 144, "logicalBaseDpi": 144, "dpr": 1}]})");
     }
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screens);
