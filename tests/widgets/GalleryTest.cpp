@@ -134,6 +134,11 @@ TEST(GalleryProgram, WritesEveryShotAndTheContactSheet)
         // the same row without focus has its ordinary row colour.
         {"control-list-focus.png", {150, 40}, QColor(0, 102, 0)},
         {"control-list-nofocus.png", {150, 40}, QColor(89, 89, 89)},
+        // The keyboard's focus rings the CC-number slider (70,4 40x14) in
+        // the lit green; the plain picture has no ring there.
+        {"control-text-focus.png", {70, 10}, QColor(0, 204, 0)},
+        {"control-text-focus.png", {109, 17}, QColor(0, 204, 0)},
+        {"control-text-plain.png", {70, 10}, QColor(35, 35, 35)},
     };
     for (const auto& p : probes) {
         SCOPED_TRACE(p.file);
