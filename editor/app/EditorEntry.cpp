@@ -73,13 +73,14 @@ EditorCommandLine parseEditorCommandLine(const QStringList& arguments)
     return line;
 }
 
-EditorRestart editorRestart(const QString& program, const QStringList& arguments, const QString& file)
+EditorRestart editorRestart(const QString& program, const QStringList& arguments, const QString& startFile,
+                            const QString& file)
 {
     EditorRestart restart;
     restart.wanted = true;
     restart.program = QFile::encodeName(program);
     restart.arguments.append(arguments.isEmpty() ? restart.program : QFile::encodeName(arguments.first()));
-    bool fileSkipped = false;
+    bool startFileDropped = startFile.isEmpty();
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (a == QLatin1String("--zoom") && i + 1 < arguments.size()) {
@@ -91,9 +92,8 @@ EditorRestart editorRestart(const QString& program, const QStringList& arguments
             restart.arguments.append(QFile::encodeName(arguments.at(++i)));
             continue;
         }
-        // The first other argument is the file the editor was started with.
-        if (!fileSkipped) {
-            fileSkipped = true;
+        if (!startFileDropped && a == startFile) {
+            startFileDropped = true;
             continue;
         }
         restart.arguments.append(QFile::encodeName(a));
@@ -232,7 +232,7 @@ int runEditor(int argc, char** argv, EditorRestart* restart)
         settings.setZoom(fromScreen);
         settings.sync();
         if (fromScreen != EditorZoomSteps.front() && restart) {
-            *restart = editorRestart(QCoreApplication::applicationFilePath(), app.arguments(), line.file);
+            *restart = editorRestart(QCoreApplication::applicationFilePath(), rawArguments, line.file, line.file);
             return 0;
         }
     }
@@ -272,7 +272,8 @@ int runEditor(int argc, char** argv, EditorRestart* restart)
     const int result = app.exec();
     app.setMainWindow(nullptr);
     if (restart && window->isRestartWanted() && line.snapshot.isEmpty())
-        *restart = editorRestart(QCoreApplication::applicationFilePath(), app.arguments(), window->restartFile());
+        *restart = editorRestart(QCoreApplication::applicationFilePath(), rawArguments, line.file,
+                                 window->restartFile());
     window.reset();
     api.reset();
     return result == 0 ? 0 : 1;

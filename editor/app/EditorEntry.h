@@ -48,14 +48,16 @@ EditorCommandLine parseEditorCommandLine(const QStringList& arguments);
 
 // The editor started again once the application is gone (a new zoom, or the
 // first start on a screen that wants another zoom): the same program with
-// the same options, the given file instead of the one it was started with,
-// and no --zoom (the new zoom is in the settings).
+// the same arguments (the toolkit's own included), `file` instead of the
+// `startFile` it was started with, and no --zoom (the new zoom is in the
+// settings).
 struct EditorRestart {
     bool wanted = false;
     QByteArray program;
     QList<QByteArray> arguments; // the program's name first
 };
-EditorRestart editorRestart(const QString& program, const QStringList& arguments, const QString& file);
+EditorRestart editorRestart(const QString& program, const QStringList& arguments, const QString& startFile,
+                            const QString& file);
 // Replaces the process with the restart; returns only when that failed.
 void execEditorRestart(const EditorRestart& restart);
 

@@ -53,18 +53,21 @@ TEST(ZoomRestart, SameProgramAndOptionsWithTheSavedFileAndNoZoom)
 {
     const struct {
         QStringList args;
-        QString file;
+        QString startFile, file;
         QList<QByteArray> restart;
     } cases[] = {
-        {{"ed"}, "", {"ed"}},
-        {{"ed"}, "/b/saved.X5R", {"ed", "/b/saved.X5R"}},
-        {{"ed", "old.X5R", "--zoom", "150"}, "/b/saved.X5R", {"ed", "/b/saved.X5R"}},
-        {{"ed", "old.X5R"}, "", {"ed"}},
-        {{"ed", "--zoom", "200", "--snapshot", "s.png", "old.X5R"}, "", {"ed", "--snapshot", "s.png"}},
+        {{"ed"}, "", "", {"ed"}},
+        {{"ed"}, "", "/b/saved.X5R", {"ed", "/b/saved.X5R"}},
+        {{"ed", "old.X5R", "--zoom", "150"}, "old.X5R", "/b/saved.X5R", {"ed", "/b/saved.X5R"}},
+        {{"ed", "old.X5R"}, "old.X5R", "", {"ed"}},
+        {{"ed", "--zoom", "200", "--snapshot", "s.png", "old.X5R"}, "old.X5R", "", {"ed", "--snapshot", "s.png"}},
+        // The toolkit's own options stay as they were given.
+        {{"ed", "-platform", "xcb", "old.X5R"}, "old.X5R", "new.X5R", {"ed", "-platform", "xcb", "new.X5R"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const EditorRestart restart = editorRestart(QStringLiteral("/opt/ZenoRemoteEditor"), c.args, c.file);
+        const EditorRestart restart =
+            editorRestart(QStringLiteral("/opt/ZenoRemoteEditor"), c.args, c.startFile, c.file);
         EXPECT_TRUE(restart.wanted);
         EXPECT_EQ(restart.program, QByteArray("/opt/ZenoRemoteEditor"));
         EXPECT_EQ(restart.arguments, c.restart);
@@ -138,6 +141,8 @@ TEST(WindowZoom, ANewZoomIsStoredAndClosesTheWindowForARestart)
     WindowRig rig;
     EditorMainWindow& w = rig.start(false);
     w.show();
+    const QString saved = rig.bankFile(QStringLiteral("saved.X5R"));
+    rig.notifier("fileName")->setMemAPIString(saved);
     QMenu* zoom = menuTitled(w.menuBar(), QString::fromUtf8(MenuViewMenu))->actions().first()->menu();
     zoom->actions().at(3)->trigger(); // 200 %
     WindowRig::settle();
@@ -145,6 +150,7 @@ TEST(WindowZoom, ANewZoomIsStoredAndClosesTheWindowForARestart)
     EXPECT_TRUE(w.isRestartWanted());
     EXPECT_TRUE(w.isClosing());
     EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.restartFile(), saved) << "the new start opens the bank again";
 }
 
 TEST(WindowZoom, TheSameZoomAgainDoesNothing)
