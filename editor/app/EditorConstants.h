@@ -135,3 +135,11 @@ inline constexpr char SettingWindowOnTop[] = "WindowOnTop";
 inline constexpr char SettingWindowShrink[] = "WindowShrink";
 inline constexpr char SettingWindowX[] = "WindowX";
 inline constexpr char SettingWindowY[] = "WindowY";
+
+// View menu: the window's zoom ------------------------------------------------
+
+inline constexpr char MenuViewMenu[] = "&View";
+inline constexpr char MenuViewZoom[] = "&Zoom";
+// "&100 %" and so on, one per step of EditorZoomSteps.
+inline constexpr char MenuViewZoomFormat[] = "&%1 %";
+inline constexpr char SettingZoom[] = "Zoom";

@@ -1,6 +1,7 @@
 #include "editor/app/EditorEntry.h"
 
 #include "editor/app/EditorMainWindow.h"
+#include "editor/app/EditorSettings.h"
 #include "editor/app/FontWarmUp.h"
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/protocol/ComuRouteProvider.h"
@@ -8,10 +9,15 @@
 #include "editor/widgets/skin/Skin.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QFileOpenEvent>
 #include <QImageWriter>
 #include <QTimer>
+
+#include <optional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -58,11 +64,60 @@ EditorCommandLine parseEditorCommandLine(const QStringList& arguments)
         const QString& a = arguments.at(i);
         if (a == QLatin1String("--snapshot") && i + 1 < arguments.size())
             line.snapshot = arguments.at(++i);
+        else if (a == QLatin1String("--zoom") && i + 1 < arguments.size())
+            line.zoom = nearestZoom(arguments.at(++i).trimmed().remove(QLatin1Char('%')).toDouble());
         else if (line.file.isEmpty())
             line.file = a;
     }
     line.noFileGiven = line.file.isEmpty();
     return line;
+}
+
+EditorRestart editorRestart(const QString& program, const QStringList& arguments, const QString& startFile,
+                            const QString& file)
+{
+    EditorRestart restart;
+    restart.wanted = true;
+    restart.program = QFile::encodeName(program);
+    restart.arguments.append(arguments.isEmpty() ? restart.program : QFile::encodeName(arguments.first()));
+    bool startFileDropped = startFile.isEmpty();
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--zoom") && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        if (a == QLatin1String("--snapshot") && i + 1 < arguments.size()) {
+            restart.arguments.append(QFile::encodeName(a));
+            restart.arguments.append(QFile::encodeName(arguments.at(++i)));
+            continue;
+        }
+        if (!startFileDropped && a == startFile) {
+            startFileDropped = true;
+            continue;
+        }
+        restart.arguments.append(QFile::encodeName(a));
+    }
+    if (!file.isEmpty())
+        restart.arguments.append(QFile::encodeName(file));
+    return restart;
+}
+
+void execEditorRestart(const EditorRestart& restart)
+{
+    if (!restart.wanted || restart.program.isEmpty())
+        return;
+    std::vector<char*> argv;
+    QList<QByteArray> arguments = restart.arguments;
+    for (QByteArray& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(restart.program.constData(), argv.data());
+}
+
+QByteArray zoomScaleFactor(int percent)
+{
+    return QByteArray::number(nearestZoom(percent) / 100.0, 'g', 6);
 }
 
 // ---- One editor per user ------------------------------------------------------
@@ -124,11 +179,39 @@ private:
 
 } // namespace
 
-int runEditor(int argc, char** argv)
+int runEditor(int argc, char** argv, EditorRestart* restart)
 {
     std::future<void> fonts = warmUpFontConfiguration();
     qInstallMessageHandler(doNotOutputMessage);
+
+    // The zoom is the toolkit's device-pixel scale, which it takes once, as
+    // it starts: the command line's, else the stored one. It is the whole
+    // scale: the screen's own scale is left out, as the zoom was chosen for
+    // it. A scale the user set in the environment is theirs and wins.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+    const EditorCommandLine early = parseEditorCommandLine(rawArguments);
+    const bool userScale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR");
+    const std::optional<int> storedZoom = EditorSettings().getZoom();
+    const std::optional<int> zoom = early.zoom ? std::optional<int>(early.zoom) : storedZoom;
+    const bool applyZoom = zoom && !userScale;
+    const std::optional<QByteArray> screenScaling = qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")
+        ? std::optional<QByteArray>(qgetenv("QT_ENABLE_HIGHDPI_SCALING"))
+        : std::nullopt;
+    if (applyZoom) {
+        qputenv("QT_SCALE_FACTOR", zoomScaleFactor(*zoom));
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
     CApplication app(argc, argv);
+    // Taken: the programs the editor starts do not inherit it.
+    if (applyZoom) {
+        qunsetenv("QT_SCALE_FACTOR");
+        if (screenScaling)
+            qputenv("QT_ENABLE_HIGHDPI_SCALING", *screenScaling);
+        else
+            qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    }
     const EditorCommandLine line = parseEditorCommandLine(app.arguments());
 
     // A second editor never opens the keyboard's ports: it hands its file
@@ -136,6 +219,23 @@ int runEditor(int argc, char** argv)
     InstanceChannel channel;
     if (channel.handOver(line.file))
         return line.snapshot.isEmpty() ? 0 : 1;
+
+    // The first start takes the zoom that suits the screen; when that is not
+    // the skin's own size the editor starts again at it before anything is
+    // shown.
+    if (!zoom && !userScale) {
+        // The screen's resolution before the toolkit scaled it.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int fromScreen = screen ? zoomForLogicalDpi(screen->logicalDotsPerInch() * screen->devicePixelRatio())
+                                      : EditorZoomSteps.front();
+        EditorSettings settings;
+        settings.setZoom(fromScreen);
+        settings.sync();
+        if (fromScreen != EditorZoomSteps.front() && restart) {
+            *restart = editorRestart(QCoreApplication::applicationFilePath(), rawArguments, line.file, line.file);
+            return 0;
+        }
+    }
     channel.listen();
 
     auto api = std::make_unique<RemoteMemAPI>();
@@ -158,6 +258,8 @@ int runEditor(int argc, char** argv)
     fonts.wait();
     auto window = std::make_unique<EditorMainWindow>(api.get(), line.noFileGiven, defaultEditorParts(), seams);
     QObject::connect(&channel, &InstanceChannel::fileArrived, &app, [&app](const QString& path) { app.openFile(path); });
+    if (applyZoom)
+        window->showZoom(*zoom);
     if (!line.file.isEmpty())
         window->applicationFileOpen(line.file);
     window->show();
@@ -169,6 +271,9 @@ int runEditor(int argc, char** argv)
 
     const int result = app.exec();
     app.setMainWindow(nullptr);
+    if (restart && window->isRestartWanted() && line.snapshot.isEmpty())
+        *restart = editorRestart(QCoreApplication::applicationFilePath(), rawArguments, line.file,
+                                 window->restartFile());
     window.reset();
     api.reset();
     return result == 0 ? 0 : 1;

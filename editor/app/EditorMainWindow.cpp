@@ -297,6 +297,8 @@ void EditorMainWindow::buildMenus()
     addAction(edit, MenuEditRestoreHW, ShortcutEditRestoreHW, [this] { editRestoreHW(); });
     addAction(edit, MenuEditResetFactory, ShortcutEditResetFactory, [this] { editResetFactory(); });
 
+    buildViewMenu();
+
     QMenu* help = m_menuBar->addMenu(QString::fromUtf8(MenuHelpMenu));
     addAction(help, MenuHelpManual, ShortcutHelpManual, [this] { helpManual(); });
     addAction(help, MenuHelpAbout, ShortcutHelpAbout, [this] { helpAbout(); });

@@ -124,6 +124,20 @@ public:
     bool isKeyboardMissing() const { return m_keyboardLost; }
     bool presetBankLoaded() const { return m_presetLoaded; }
 
+    // ---- Zoom (EditorMainWindowZoom.cpp) ----------------------------------------
+    // The zoom in percent the window is drawn at, checked in View › Zoom.
+    int zoom() const { return m_zoom; }
+    // Set by the entry when the zoom did not come from the settings.
+    void showZoom(int percent);
+    // Stores the zoom and closes the window the usual way; once it has closed
+    // the entry starts the editor again at the new zoom. A close that is
+    // cancelled (the save question) keeps the editor running.
+    void chooseZoom(int percent);
+    bool isRestartWanted() const { return m_restartWanted; }
+    // The bank file the new start opens; empty when there is none.
+    QString restartFile() const;
+    QMenu* viewMenu() const { return m_viewMenu; }
+
 signals:
     void fileOpenRequest(const QString& path);
 
@@ -283,4 +297,13 @@ private:
     std::future<void> m_presetTreeFreed;
     bool m_dragging = false;
     QPoint m_dragOffset;
+
+    // Zoom.
+    void buildViewMenu();
+    // A chosen zoom that did not close the window: the running one stays.
+    void keepZoom();
+    QMenu* m_viewMenu = nullptr;
+    QList<QAction*> m_zoomActions;
+    int m_zoom = 100;
+    bool m_restartWanted = false;
 };

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+#include <cstdlib>
+
 EditorSettings::EditorSettings()
     : m_settings(QSettings::NativeFormat, QSettings::UserScope,
                  QLatin1String(SettingOrganisation), QLatin1String(SettingName))
@@ -125,6 +128,35 @@ void EditorSettings::setWindowPosition(const QPoint& position)
 {
     writeInt(SettingWindowX, position.x());
     writeInt(SettingWindowY, position.y());
+}
+
+int nearestZoom(double percent)
+{
+    if (!(percent > 0) || !std::isfinite(percent))
+        return EditorZoomSteps.front();
+    int best = EditorZoomSteps.front();
+    for (int step : EditorZoomSteps)
+        if (std::abs(step - percent) < std::abs(best - percent))
+            best = step;
+    return best;
+}
+
+int zoomForLogicalDpi(double dotsPerInch)
+{
+    return nearestZoom(dotsPerInch / 96.0 * 100.0);
+}
+
+std::optional<int> EditorSettings::getZoom() const
+{
+    const std::optional<int> stored = readInt(SettingZoom);
+    if (!stored)
+        return std::nullopt;
+    return nearestZoom(*stored);
+}
+
+void EditorSettings::setZoom(int percent)
+{
+    writeInt(SettingZoom, nearestZoom(percent));
 }
 
 void EditorSettings::sync()

@@ -6,7 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
+
+// The window's zoom steps, in percent of the skin's own size.
+inline constexpr std::array<int, 4> EditorZoomSteps{100, 125, 150, 200};
+// The step nearest to `percent`; between two steps the smaller one, and 100
+// for anything that is not a positive number.
+int nearestZoom(double percent);
+// The step for a screen of this logical resolution: 96 dots per inch is the
+// skin's own size.
+int zoomForLogicalDpi(double dotsPerInch);
 
 class EditorSettings {
 public:
@@ -42,6 +52,11 @@ public:
     // Present only when both coordinates are stored as readable integers.
     std::optional<QPoint> getWindowPosition() const;
     void setWindowPosition(const QPoint& position);
+
+    // One of EditorZoomSteps (a stored value between steps is taken to the
+    // nearest); absent when none is stored or it does not read as a number.
+    std::optional<int> getZoom() const;
+    void setZoom(int percent);
 
     // Writes pending changes to permanent storage.
     void sync();

@@ -3,5 +3,10 @@
 
 int main(int argc, char** argv)
 {
-    return runEditor(argc, argv);
+    EditorRestart restart;
+    const int result = runEditor(argc, argv, &restart);
+    // Here everything of the first run is gone, its instance lock included.
+    if (restart.wanted)
+        execEditorRestart(restart);
+    return result;
 }

@@ -5,6 +5,7 @@ target_sources(zeno_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowPanels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowZoom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowSeams.h
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowRules.h
   ${CMAKE_CURRENT_LIST_DIR}/EditorMainWindowRules.cpp

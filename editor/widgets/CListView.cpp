@@ -12,6 +12,8 @@
 #include <algorithm>
 
 namespace {
+// Row text is drawn at least this high where the row leaves room for it.
+constexpr int kReadableRowTextPixels = 11;
 
 // The hint as numbers; empty when it is empty or any entry is not a
 // non-negative whole number (a bad entry voids the whole hint).
@@ -393,6 +395,14 @@ void CListView::paintRow(QPainter& painter, int row, const QList<int>& widths)
     painter.setPen(text);
 
     const Row& data = m_rows[row];
+    // The window's small panel font is raised to what the row has room for
+    // (up to a comfortable reading size): a list is read line by line.
+    const int roomy = std::min(kReadableRowTextPixels, item.height() - 4);
+    if (const QFont font = painter.font(); font.pixelSize() > 0 && font.pixelSize() < roomy) {
+        QFont larger = font;
+        larger.setPixelSize(roomy);
+        painter.setFont(larger);
+    }
     const QFontMetrics metrics = painter.fontMetrics();
     for (int c = 0; c < widths.size(); ++c) {
         const QRect column = columnRect(item, widths, c);

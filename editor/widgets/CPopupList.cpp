@@ -3,9 +3,12 @@
 #include "editor/widgets/CPopupListWidget.h"
 #include "editor/widgets/PopupPlacement.h"
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CPopupList::CPopupList(QWidget* parent)
     : QFrame(parent, Qt::Popup)
@@ -61,6 +64,15 @@ QListWidgetItem* CPopupList::exec(const QRect& globalRect)
 QListWidgetItem* CPopupList::run(const QPoint& topLeft)
 {
     m_chosen = nullptr;
+    // The window's small panel font is raised to what the item grid has
+    // room for, up to a comfortable reading size: a choice is read.
+    if (const int room = std::min(10, m_list->gridSize().height() - 1); room > 0) {
+        QFont font = m_list->font();
+        if (font.pixelSize() > 0 && font.pixelSize() < room) {
+            font.setPixelSize(room);
+            m_list->setFont(font);
+        }
+    }
     if (!m_list->currentItem() && m_list->count() > 0)
         m_list->setCurrentRow(0);
     if (QListWidgetItem* current = m_list->currentItem())

@@ -3,6 +3,7 @@
 #include "editor/widgets/StripCell.h"
 
 #include <QPainter>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -161,6 +162,19 @@ void CSpinButton::wheelEvent(QWheelEvent* e)
     if (!m_up->isDown() && !m_down->isDown())
         endUserHold();
     e->accept();
+}
+
+// The slider keys step through actionTriggered like any slider; a step is
+// one undo step with whatever the trigger sets off. A held half already holds.
+void CSpinButton::keyPressEvent(QKeyEvent* e)
+{
+    if (m_up->isDown() || m_down->isDown()) {
+        QSlider::keyPressEvent(e);
+        return;
+    }
+    beginUserHold();
+    QSlider::keyPressEvent(e);
+    endUserHold();
 }
 
 // The halves take the mouse; the slider's own paging and dragging must not.

@@ -191,6 +191,32 @@ void CTextSlider::wheelEvent(QWheelEvent* e)
     e->accept();
 }
 
+void CTextSlider::keyPressEvent(QKeyEvent* e)
+{
+    // A digit or sign starts typing the number: the field opens with it.
+    const QString text = e->text();
+    const bool typed = text.size() == 1
+        && (text.at(0).isDigit() || text.at(0) == QLatin1Char('-') || text.at(0) == QLatin1Char('+'))
+        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (m_directEdit && typed && !m_grab.isActive()) {
+        startDirectEdit();
+        if (m_editor)
+            m_editor->insert(text);
+        e->accept();
+        return;
+    }
+    // The slider keys step through actionTriggered like any slider; the
+    // step is one undo step with whatever the trigger sets off. A drag in
+    // progress already holds.
+    if (m_grab.isActive()) {
+        QSlider::keyPressEvent(e);
+        return;
+    }
+    beginUserHold();
+    QSlider::keyPressEvent(e);
+    endUserHold();
+}
+
 void CTextSlider::startDirectEdit()
 {
     if (m_editor)
@@ -233,7 +259,16 @@ void CTextSlider::acceptDirectEdit()
         if (std::isfinite(raw)) {
             // Clamped before it becomes an int: a long typed number must not
             // overflow the conversion.
-            setValue(int(std::clamp(raw, double(minimum()), double(maximum()))));
+            const int wanted = int(std::clamp(raw, double(minimum()), double(maximum())));
+            // A typed change is a use of the slider like a key step, and one
+            // undo step with what its trigger sets off; an unchanged number
+            // is no use.
+            if (wanted != value()) {
+                beginUserHold();
+                emit actionTriggered(QAbstractSlider::SliderMove);
+                setValue(wanted);
+                endUserHold();
+            }
         }
     }
     closeDirectEdit();

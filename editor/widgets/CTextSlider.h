@@ -1,7 +1,8 @@
 #pragma once
 // A number shown as text and bound to one value. Dragging up or down changes
-// it (the pointer hidden and held at the centre), so does the wheel, and with
-// `directEdit` a double-click opens a field to type the number.
+// it (the pointer hidden and held at the centre), so do the wheel and the
+// slider keys, and with `directEdit` a double-click, or a digit typed while
+// it has focus, opens a field to type the number.
 
 #include "editor/memory/MemProxy.h"
 #include "editor/widgets/DoubleBuffer.h"
@@ -74,6 +75,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void acceptDirectEdit();

@@ -1,5 +1,7 @@
 #include "editor/widgets/DoubleBuffer.h"
 
+#include "editor/widgets/FocusMark.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
@@ -50,6 +52,8 @@ bool DoubleBuffer::eventDoubleBuffer(QEvent* event)
         updateDoubleBufferPixmap();
         QPainter painter(m_owner);
         painter.drawPixmap(0, 0, m_pixmap);
+        // Over the picture, not in it: focus comes and goes without a redraw.
+        focusmark::paint(painter, *m_owner);
         return true;
     }
     default:

@@ -9,6 +9,7 @@
 // "CPopupTreeWidget" (or a widget carrying the property named by
 // KitProperty); everything else keeps Fusion's look.
 
+#include <QFont>
 #include <QProxyStyle>
 #include <QRgb>
 
@@ -42,6 +43,13 @@ public:
     static constexpr const char* KitProperty = "remoteEditorKit";
 
     RemoteEditorStyle();
+
+    // Menu entries are drawn at least this many pixels high, whatever the
+    // (small) font of the window they open from: a menu is read, not fitted
+    // into the skin.
+    static constexpr int MenuTextPixels = 12;
+    // The font a menu entry is drawn with for the menu's font.
+    static QFont menuTextFont(const QFont& menuFont);
 
     // True for the kit's pop-up list and tree widgets and everything inside them.
     static bool isKitWidget(const QWidget* widget);

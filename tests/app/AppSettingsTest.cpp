@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 namespace {
@@ -225,6 +227,55 @@ TEST_F(AppSettings, TheWindowStateIsWrittenOnlyWhenItChanges)
     again.sync();
     EXPECT_FALSE(stampOf(again.fileName()) == written);
     EXPECT_EQ(EditorSettings().getWindowPosition(), QPoint(30, 41));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppSettings, ZoomIsRememberedAsOneOfTheSteps)
+{
+    EXPECT_FALSE(EditorSettings().getZoom().has_value()) << "nothing stored: the first start chooses";
+    {
+        EditorSettings settings;
+        settings.setZoom(150);
+        settings.sync();
+    }
+    EXPECT_EQ(EditorSettings().getZoom(), 150);
+    EXPECT_EQ(EditorSettings().store().value(QLatin1String("Zoom")).toInt(), 150);
+
+    const struct {
+        QVariant stored;
+        std::optional<int> read;
+    } cases[] = {
+        {QStringLiteral("200"), 200}, {QStringLiteral("130"), 125}, {QStringLiteral("180"), 200},
+        {QStringLiteral("5000"), 200}, {QStringLiteral("0"), 100}, {QStringLiteral("-40"), 100},
+        {QStringLiteral("big"), std::nullopt}, {QStringLiteral(""), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        storeRaw("Zoom", c.stored);
+        EXPECT_EQ(EditorSettings().getZoom(), c.read);
+    }
+}
+
+TEST(AppZoom, ScreenResolutionGivesTheNearestStep)
+{
+    const struct {
+        double dpi;
+        int zoom;
+    } cases[] = {
+        {96, 100},  {72, 100},  {108, 100}, // 112.5 %: between 100 and 125, the smaller wins
+        {109, 125}, {120, 125}, {144, 150}, {160, 150}, {168, 150}, {169, 200},
+        {192, 200}, {288, 200}, {0, 100},   {-96, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(zoomForLogicalDpi(c.dpi), c.zoom);
+    }
+    EXPECT_EQ(nearestZoom(std::nan("")), 100);
+    EXPECT_EQ(nearestZoom(137.5), 125);
+    EXPECT_EQ(nearestZoom(175), 150);
 }
 
 } // namespace

@@ -108,3 +108,30 @@ TEST(SetupOneKeyboard, AOneEntryPortListShowsThatEntryWhateverIndexWasStored)
 }
 
 } // namespace
+
+namespace {
+
+// How many pixels of the picture's area are light, as text on the panels is.
+int lightPixels(const QImage& image, const QRect& area)
+{
+    int light = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            light += qGray(image.pixel(x, y)) >= 180;
+    return light;
+}
+
+TEST_F(SetupPanel, TheFieldsShowTheirChoiceInLightText)
+{
+    ::Setup* setup = open();
+    ASSERT_NE(setup, nullptr);
+    WindowRig::settle();
+    for (COnOffButton* field : {setup->portField(), setup->hostField()}) {
+        SCOPED_TRACE(field == setup->portField() ? "port" : "host");
+        // Where the chosen name is written, left of the field's arrow.
+        const QImage shown = field->grab().toImage().scaled(field->size());
+        EXPECT_GT(lightPixels(shown, QRect(6, 2, 60, 11)), 10);
+    }
+}
+
+} // namespace

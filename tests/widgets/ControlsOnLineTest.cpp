@@ -109,3 +109,33 @@ TEST_F(ControlsOnLine, DraggedSliderReachesTheKeyboardAndFollowsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlsOnLine, ATypedNumberReachesTheKeyboardAsOneChange)
+{
+    const int templ = api->keyboardTemplateNumber();
+    ASSERT_TRUE(api->setParam(ParamAddress(0, templ, 5, 1), 0x20L));
+    api->setONLINEstate(1);
+    const std::size_t before = receivedUpToMarker().size() + 1; // with the marker
+    CTextSlider slider;
+    slider.resize(60, 20);
+    slider.setDirectEdit(true);
+    slider.setNamedAddress(QStringLiteral("knobB2/ccNumber"));
+    createMemProxyController(factory.get(), &slider);
+    assignBank(&slider, 0);
+    assignTemplate(&slider, templ);
+    ASSERT_TRUE(controlstest::showAndWait(slider));
+
+    QTest::mouseDClick(&slider, Qt::LeftButton, {}, slider.rect().center());
+    ASSERT_NE(slider.editor(), nullptr);
+    QTest::keyClicks(slider.editor(), QStringLiteral("20"));
+    QTest::keyClick(slider.editor(), Qt::Key_Return);
+    EXPECT_EQ(api->getParam(ParamAddress(0, templ, 5, 1)).getCurrentValue(), 20);
+    const auto sent = receivedUpToMarker();
+    ASSERT_GE(sent.size(), before);
+    const std::vector<std::string> fresh(sent.begin() + std::ptrdiff_t(before), sent.end());
+    EXPECT_EQ(fresh, std::vector<std::string>{"F0 43 10 7F 17 01 15 18 14 F7"});
+}
+
+} // namespace

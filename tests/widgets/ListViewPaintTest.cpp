@@ -197,3 +197,40 @@ TEST_F(ListViewTest, IconSitsInItsColumnBeforeTheText)
     EXPECT_EQ(image.pixelColor(9, middle), evenRow);
     EXPECT_FALSE(containsColour(image, list->itemRect(0), QColor(255, 0, 255)));
 }
+
+namespace {
+
+// Rows of the picture's area with any pixel far from the background: the
+// height the row's text is drawn at.
+int inkRows(const QImage& image, const QRect& area, const QColor& background)
+{
+    int rows = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue()) > 120;
+        }
+        rows += ink;
+    }
+    return rows;
+}
+
+TEST_F(ListViewTest, TheWindowsSmallFontIsDrawnAsLargeAsTheRowAllows)
+{
+    QFont small(QStringLiteral("Velmor EBM 8"));
+    small.setPixelSize(8);
+    list->setFont(small);
+    list->setForegroundColor(QColor(250, 250, 0));
+    list->setRowCount(1);
+    list->setItemText(0, 0, QStringLiteral("Hg Piano"));
+    showFocused();
+    list->clearFocus();
+    const QRect item = list->itemRect(0);
+    ASSERT_GE(item.height(), 15);
+    // Capital to descender of an 11-pixel font, not the 8 pixels it was given.
+    EXPECT_GE(inkRows(picture(), item, oddRow), 10);
+}
+
+} // namespace

@@ -279,3 +279,43 @@ TEST_F(PopupTreeExec, ShortNamesNeverScrollSideways)
     EXPECT_EQ(tree()->header()->sectionSize(0), tree()->viewport()->width());
     popup.hide();
 }
+
+namespace {
+
+// Rows of the area with any pixel far from the list's grey: the height the
+// item's text is drawn at.
+int inkRows(const QImage& image, const QRect& area)
+{
+    int rows = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 90;
+        rows += ink;
+    }
+    return rows;
+}
+
+TEST_F(PopupListExec, TheWindowsSmallFontIsShownAsLargeAsTheGridAllows)
+{
+    QFont small(QStringLiteral("Velmor EBM 8"));
+    small.setPixelSize(8);
+    popup.setFont(small);
+    popup.addItem(QStringLiteral("Hg Organ"));
+    CPopupListWidget* list = popup.listWidget();
+    QImage shown;
+    QRect item;
+    int pitch = 0;
+    driver.drive(&popup, [&] {
+        item = list->visualItemRect(list->item(4));
+        pitch = item.top() - list->visualItemRect(list->item(3)).top();
+        shown = list->viewport()->grab().toImage().scaled(list->viewport()->size());
+    });
+    popup.exec(QPoint(20, 30));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(pitch, 11) << "the grid stays";
+    // Capital to descender of a 10-pixel font, not the 8 it was given.
+    EXPECT_GE(inkRows(shown, item), 9);
+}
+
+} // namespace

@@ -148,3 +148,30 @@ TEST_F(SpinButton, ShowsWhatTheMemoryHoldsWithoutWritingBack)
 }
 
 } // namespace
+
+namespace {
+
+// Keys step the spin button as a slider does, each one undo step together
+// with what its actionTriggered sets off.
+TEST_F(SpinButton, KeysStepAndJoinWhatTheyTriggerInOneUndoStep)
+{
+    bindAt(10);
+    memory.set(14, -1, 0);
+    int triggers = 0;
+    QObject::connect(&spin, &QAbstractSlider::actionTriggered, &spin, [&] {
+        ++triggers;
+        UserGesture gesture(&memory.api); // as a button the user clicks
+        memory.set(14, -1, 1);
+    });
+    memory.api.clearUndoHistory();
+    QTest::keyClick(&spin, Qt::Key_Up);
+    EXPECT_EQ(memory.value(0, 1), 11);
+    EXPECT_EQ(memory.value(14, -1), 1);
+    EXPECT_EQ(triggers, 1);
+    ASSERT_TRUE(memory.api.undo());
+    EXPECT_EQ(memory.value(0, 1), 10);
+    EXPECT_EQ(memory.value(14, -1), 0);
+    EXPECT_FALSE(memory.api.canUndo());
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionMenuItem>
@@ -324,6 +325,71 @@ TEST(RemoteEditorStyleTest, InstalledAsApplicationStyleItSetsTheApplicationPalet
     EXPECT_EQ(palette.color(QPalette::Active, QPalette::Highlight), QColor(24, 15, 2));
     EXPECT_EQ(palette.color(QPalette::Active, QPalette::HighlightedText), QColor(0, 204, 0));
     QApplication::setStyle(previous);
+}
+
+} // namespace
+
+namespace {
+
+// The rows of the picture's area that hold any pixel of the colour: the
+// drawn height of a line of text.
+int inkRows(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int rows = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x)
+            ink = near(image.pixelColor(x, y), colour, 40);
+        rows += ink;
+    }
+    return rows;
+}
+
+TEST(RemoteEditorStyleTest, MenuTextIsReadableWhateverTheWindowsSmallFont)
+{
+    RemoteEditorStyle style;
+    QMenu menu;
+    menu.setStyle(&style);
+    QFont small(QStringLiteral("Velmor EBM 8"));
+    small.setPixelSize(8);
+    menu.setFont(small);
+    QAction* entry = menu.addAction(QStringLiteral("Hg Import Template..."));
+    entry->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    menu.setAttribute(Qt::WA_DontShowOnScreen);
+    menu.popup(QPoint(0, 0));
+    const QImage image = menu.grab().toImage().scaled(menu.size());
+    menu.hide();
+    const QRect r = menu.actionGeometry(entry);
+    EXPECT_GE(r.height(), RemoteEditorStyle::MenuTextPixels + 4);
+    // Capital to descender, in the text colour: readable, not the 7 pixels
+    // of the window's font.
+    EXPECT_GE(inkRows(image, r, QColor(24, 15, 2)), 11);
+    // The entry is as wide as its larger text needs.
+    const QFontMetrics big(RemoteEditorStyle::menuTextFont(small));
+    EXPECT_GE(r.width(), big.horizontalAdvance(QStringLiteral("Hg Import Template... Ctrl+I")));
+}
+
+TEST(RemoteEditorStyleTest, TheWindowsFourMenusFitItsMenuFrame)
+{
+    RemoteEditorStyle style;
+    QMenuBar bar;
+    bar.setStyle(&style);
+    QFont small(QStringLiteral("Velmor EBM 8"));
+    small.setPixelSize(8);
+    bar.setFont(small);
+    bar.resize(97, 15);
+    QMenu file(QStringLiteral("&File")), edit(QStringLiteral("&Edit")), view(QStringLiteral("&View")),
+        help(QStringLiteral("&Help"));
+    for (QMenu* m : {&file, &edit, &view, &help})
+        bar.addMenu(m);
+    bar.setAttribute(Qt::WA_DontShowOnScreen);
+    bar.show();
+    for (QAction* a : bar.actions()) {
+        SCOPED_TRACE(a->text().toStdString());
+        const QRect r = bar.actionGeometry(a);
+        EXPECT_FALSE(r.isEmpty());
+        EXPECT_LE(r.right(), 96) << "no title is pushed out of the frame";
+    }
 }
 
 } // namespace

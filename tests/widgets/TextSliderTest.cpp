@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -288,6 +289,119 @@ TEST_F(TextSliderEdit, OnlyWithDirectEditAndItsOwnSettings)
 
     slider.setDirectEdit(false);
     EXPECT_EQ(open(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The slider keys and typing while the slider has focus: what a musician
+// does without the mouse. Every use reports actionTriggered (the view makes
+// a knob CC on it), and what the trigger sets off joins the same undo step.
+class TextSliderKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        slider.resize(60, 20);
+        slider.setNamedAddress(QStringLiteral("knobA1/ccNumber"));
+        slider.setDirectEdit(true);
+        memory.bind(&slider);
+        // As the view does: a use of the number turns the template to CC.
+        QObject::connect(&slider, &QAbstractSlider::actionTriggered, &slider, [this] {
+            ++triggers;
+            UserGesture gesture(&memory.api); // as a button the user clicks
+            memory.set(14, -1, 1);
+        });
+        ASSERT_TRUE(showAndWait(slider));
+        slider.activateWindow();
+        slider.setFocus(Qt::OtherFocusReason);
+        memory.set(0, 1, 50);
+        memory.set(14, -1, 0);
+        memory.api.clearUndoHistory();
+    }
+    Memory memory;
+    CTextSlider slider;
+    int triggers = 0;
+};
+
+TEST_F(TextSliderKeys, EachKeyStepsAndIsOneUndoStepWithWhatItTriggers)
+{
+    const struct {
+        Qt::Key key;
+        int value;
+    } cases[] = {
+        {Qt::Key_Up, 51},       {Qt::Key_Right, 51},    {Qt::Key_Down, 49}, {Qt::Key_Left, 49},
+        {Qt::Key_PageUp, 60},   {Qt::Key_PageDown, 40}, {Qt::Key_Home, 0},  {Qt::Key_End, 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        triggers = 0;
+        QTest::keyClick(&slider, c.key);
+        EXPECT_EQ(triggers, 1);
+        EXPECT_EQ(memory.value(0, 1), c.value);
+        EXPECT_EQ(memory.value(14, -1), 1);
+        ASSERT_TRUE(memory.api.undo());
+        EXPECT_EQ(memory.value(0, 1), 50) << "the number and the control type go back together";
+        EXPECT_EQ(memory.value(14, -1), 0);
+        EXPECT_FALSE(memory.api.canUndo());
+    }
+}
+
+TEST_F(TextSliderKeys, ADigitOpensTheFieldWithItAndReturnWritesOneStep)
+{
+    QTest::keyClick(&slider, Qt::Key_2);
+    QLineEdit* editor = slider.editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("2")) << "the digit replaces the shown number";
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(triggers, 0) << "nothing is used before the number is taken";
+    QTest::keyClick(editor, Qt::Key_0);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(slider.editor(), nullptr);
+    EXPECT_EQ(memory.value(0, 1), 20);
+    EXPECT_EQ(memory.value(14, -1), 1);
+    EXPECT_EQ(triggers, 1);
+    EXPECT_TRUE(slider.hasFocus()) << "the keys go on to the slider";
+    ASSERT_TRUE(memory.api.undo());
+    EXPECT_EQ(memory.value(0, 1), 50);
+    EXPECT_EQ(memory.value(14, -1), 0);
+    EXPECT_FALSE(memory.api.canUndo());
+}
+
+TEST_F(TextSliderKeys, EscapeAndAnUnchangedNumberChangeNothing)
+{
+    QTest::keyClick(&slider, Qt::Key_7);
+    ASSERT_NE(slider.editor(), nullptr);
+    QTest::keyClick(slider.editor(), Qt::Key_Escape);
+    EXPECT_EQ(slider.editor(), nullptr);
+
+    QTest::mouseDClick(&slider, Qt::LeftButton, {}, slider.rect().center());
+    ASSERT_NE(slider.editor(), nullptr);
+    QTest::keyClick(slider.editor(), Qt::Key_Return); // 50 as shown
+    EXPECT_EQ(memory.value(0, 1), 50);
+    EXPECT_EQ(memory.value(14, -1), 0);
+    EXPECT_EQ(triggers, 0);
+    EXPECT_FALSE(memory.api.canUndo());
+}
+
+TEST_F(TextSliderKeys, LeavingTheFieldTakesTheTypedNumber)
+{
+    QWidget other;
+    other.setFocusPolicy(Qt::StrongFocus);
+    QTest::keyClick(&slider, Qt::Key_9);
+    ASSERT_NE(slider.editor(), nullptr);
+    QTest::keyClick(slider.editor(), Qt::Key_9);
+    slider.editor()->clearFocus();
+    EXPECT_EQ(slider.editor(), nullptr);
+    EXPECT_EQ(memory.value(0, 1), 99);
+}
+
+TEST_F(TextSliderKeys, WithoutDirectEditADigitOpensNothing)
+{
+    slider.setDirectEdit(false);
+    QTest::keyClick(&slider, Qt::Key_2);
+    EXPECT_EQ(slider.editor(), nullptr);
+    EXPECT_EQ(memory.value(0, 1), 50);
 }
 
 } // namespace

@@ -11,6 +11,7 @@ zeno_gtest(NAME widgets_controls_tests
     ${CMAKE_CURRENT_LIST_DIR}/TextSliderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LineEditTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlashFrameTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FocusMarkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlsOnLineTest.cpp
   LIBS zeno_widgets Qt6::Test zeno_protocol zeno_file zeno_keyboard_sim
   PROPERTIES ENVIRONMENT ${controls_tsan})

@@ -36,8 +36,12 @@ Setup::Setup(EditorWindowServices* window)
     m_hostField = PanelKit::key(this, "field.popup", kFieldX, kHostY);
     m_portLabel = PanelKit::text(m_portField, QString(), QRect(6, 0, 150, 15), false);
     m_hostLabel = PanelKit::text(m_hostField, QString(), QRect(6, 0, 150, 15), false);
-    m_portLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_hostLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (CText* label : {m_portLabel, m_hostLabel}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Inside a button a label takes the button's text colour, dark like
+        // the field: it keeps the panels' light text instead.
+        label->setForegroundRole(QPalette::WindowText);
+    }
     m_hostField->setEnabled(!m_hostNames.isEmpty());
     m_ok = PanelKit::key(this, "button.ok", (PanelKit::kPanelWidth - 62) / 2, 250);
 

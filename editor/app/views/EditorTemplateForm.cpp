@@ -217,10 +217,22 @@ void Ui_EditorTemplate::setupUi(CFrame* view)
     txtCCNumber->setObjectName(QStringLiteral("txtCCNumber"));
     txtCCNumber->setGeometry(278, 40, 44, 15);
     txtCCNumber->setNamedAddress(QString::fromLatin1(SelectedKnobCcNumber));
+    txtCCNumber->setDirectEdit(true);
+    txtCCNumber->setEditMaxLength(3);
     setTextColours(txtCCNumber, lit, lit);
     spinCCNumber = skinnedButton<CSpinButton>(frameControllerSetting, "spinCCNumber", "spin.ccNumber",
                                               {325, 38, 19, 18});
     spinCCNumber->setNamedAddress(QString::fromLatin1(SelectedKnobCcNumber));
+    // A key step or a typed number is a use of the CC half: it chooses CC.
+    // The controls hold their undo step around the trigger, so the choice
+    // and the number are undone together.
+    const std::initializer_list<QAbstractSlider*> numbers{txtCCNumber, spinCCNumber};
+    for (QAbstractSlider* number : numbers) {
+        QObject::connect(number, &QAbstractSlider::actionTriggered, btnCC, [cc = btnCC] {
+            if (!cc->isChecked())
+                cc->click();
+        });
+    }
     btnCCNumberAndDisplayName = commandButton(frameControllerSetting, "btnCCNumberAndDisplayName",
                                                             "button.popup.small", {413, 38, 19, 18});
     editDisplayName = lineEdit(frameControllerSetting, "editDisplayName", {277, 74, 123, 15});

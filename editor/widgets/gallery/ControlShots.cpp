@@ -58,6 +58,13 @@ struct Stage {
         for (int i = 0; i < 100 && !frame.isActiveWindow(); ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    // Focus as the Tab key gives it, which shows the focus ring.
+    void giveKeyboardFocus(QWidget* control)
+    {
+        frame.setAttribute(Qt::WA_KeyboardFocusChange);
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
     QImage grab()
     {
         QApplication::processEvents();
@@ -115,7 +122,7 @@ void addButtonShots(Gallery& gallery)
                 if (s == "disabled")
                     button->setEnabled(false);
                 if (s == "focus")
-                    button->setFocus();
+                    stage.giveKeyboardFocus(button);
                 if (s == "pressed")
                     pressOn(button, button->rect().center());
                 gallery.addShot(QStringLiteral("control-onoff-%1-c%2-%3").arg(key.picture).arg(category).arg(s),
@@ -194,7 +201,7 @@ void addTextShots(Gallery& gallery)
         stage.show();
         const QString s = QString::fromLatin1(state);
         if (s == "focus") {
-            slider->setFocus();
+            stage.giveKeyboardFocus(slider);
             settle();
         }
         if (s == "disabled")

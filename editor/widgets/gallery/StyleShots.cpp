@@ -51,17 +51,23 @@ void addMenuShots(Gallery& gallery)
     gallery.addShot(QStringLiteral("style-menu"), menu.grab().toImage());
     menu.hide();
 
+    // The window's bar: its font is the panel font at 8 pixels.
     QMenuBar bar;
-    bar.setFont(menuFont());
+    QFont barFont = menuFont();
+    barFont.setPixelSize(8);
+    bar.setFont(barFont);
     bar.resize(97, 15);
     QMenu file(QStringLiteral("&File"));
     file.addAction(QStringLiteral("&New"));
     QMenu edit(QStringLiteral("&Edit"));
     edit.addAction(QStringLiteral("&Copy"));
+    QMenu view(QStringLiteral("&View"));
+    view.addAction(QStringLiteral("&100 %"));
     QMenu help(QStringLiteral("&Help"));
     help.setEnabled(false);
     bar.addMenu(&file);
     bar.addMenu(&edit);
+    bar.addMenu(&view);
     bar.addMenu(&help);
     bar.setAttribute(Qt::WA_DontShowOnScreen);
     bar.show();

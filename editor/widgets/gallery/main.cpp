@@ -15,15 +15,16 @@
 namespace {
 
 // Exit codes: 0 written, 1 a picture could not be written, 2 bad usage or
-// an output folder that is missing or not writable.
+// an output folder that cannot be made or written.
 bool writableFolder(const QString& path, QString* why)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        *why = QStringLiteral("does not exist");
+    // A folder named for the pictures is made, with its parents: that is
+    // what the caller asked for.
+    if (!QFileInfo::exists(path) && !QDir().mkpath(path)) {
+        *why = QStringLiteral("cannot be created");
         return false;
     }
-    if (!info.isDir()) {
+    if (!QFileInfo(path).isDir()) {
         *why = QStringLiteral("is not a folder");
         return false;
     }

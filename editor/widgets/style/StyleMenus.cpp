@@ -44,6 +44,15 @@ Colors menuBarColors(const QStyleOptionMenuItem& item)
 
 } // namespace
 
+QFont RemoteEditorStyle::menuTextFont(const QFont& menuFont)
+{
+    QFont font = menuFont;
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    if (pixels < MenuTextPixels)
+        font.setPixelSize(MenuTextPixels);
+    return font;
+}
+
 void RemoteEditorStyle::drawMenuItem(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -76,7 +85,7 @@ void RemoteEditorStyle::drawMenuItem(const QStyleOption* option, QPainter* paint
         label = label.left(tab);
     }
     painter->save();
-    painter->setFont(item->font);
+    painter->setFont(menuTextFont(item->font));
     painter->setPen(colors.text);
     const QRect textArea(r.left() + TextLeft, r.top(), r.width() - TextLeft - ArrowColumn, r.height());
     int flags = Qt::AlignVCenter | Qt::TextSingleLine;
@@ -116,14 +125,21 @@ QSize RemoteEditorStyle::sizeFromContents(ContentsType type, const QStyleOption*
 {
     if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
         if (type == CT_MenuItem) {
-            const QFontMetrics metrics(item->font);
             if (item->menuItemType == QStyleOptionMenuItem::Separator)
                 return QSize(size.width(), 5);
+            // The menu measured the entry in its own font; it is drawn in
+            // the menu text font, so the width grows with the text.
+            const QFontMetrics given(item->font);
+            const QFontMetrics metrics(menuTextFont(item->font));
+            QString text = item->text;
+            text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            const int givenWidth = std::max(1, given.horizontalAdvance(text));
+            const int width = size.width() * std::max(givenWidth, metrics.horizontalAdvance(text)) / givenWidth;
             const int shortcut = item->reservedShortcutWidth > 0 ? ShortcutGap : 0;
-            return QSize(size.width() + TextLeft + ArrowColumn + shortcut, std::max(metrics.height() + 4, 15));
+            return QSize(width + TextLeft + ArrowColumn + shortcut, std::max(metrics.height() + 4, 15));
         }
         if (type == CT_MenuBarItem)
-            return QSize(size.width() + 12, size.height() + 2);
+            return QSize(size.width() + 6, size.height() + 2);
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
