@@ -135,3 +135,10 @@ inline constexpr char SettingWindowOnTop[] = "WindowOnTop";
 inline constexpr char SettingWindowShrink[] = "WindowShrink";
 inline constexpr char SettingWindowX[] = "WindowX";
 inline constexpr char SettingWindowY[] = "WindowY";
+
+// The state line after an undo or redo that left values as the keyboard had
+// changed them since the step.
+inline constexpr char StateUndoSkippedOne[] = "Undo skipped 1 value the keyboard changed";
+inline constexpr char StateUndoSkippedMany[] = "Undo skipped %1 values the keyboard changed";
+inline constexpr char StateRedoSkippedOne[] = "Redo skipped 1 value the keyboard changed";
+inline constexpr char StateRedoSkippedMany[] = "Redo skipped %1 values the keyboard changed";
