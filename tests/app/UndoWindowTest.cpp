@@ -308,6 +308,7 @@ TEST_F(UndoWindow, AStepOfATemplateTheKeyboardNoLongerShowsGoesBackAsItsDump)
     const Messages sent = fresh();
     // Template 12 as an edit-buffer dump: header, common block, twelve knob
     // blocks, footer; not as changes, which would land on template 13.
+    for (auto& m : sent) std::printf("%s\n", m.c_str());
     ASSERT_EQ(sent.size(), 15u);
     EXPECT_EQ(sent.front(), "F0 43 00 7F 17 00 00 0E 6F 0C 77 F7");
     EXPECT_EQ(sent.back(), "F0 43 00 7F 17 00 00 0F 6F 0C 76 F7");
