@@ -11,6 +11,7 @@
 #include "editor/app/panels/AutoSync.h"
 #include "editor/app/views/DragOrigin.h"
 #include "editor/app/views/EditorTemplate.h"
+#include "editor/file/EditorFile.h"
 #include "editor/widgets/CLineEdit.h"
 #include "editor/widgets/CRadioButton.h"
 #include "editor/widgets/CSpinButton.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -415,6 +417,25 @@ TEST_F(UndoWindow, ASynchronisationThatAdoptsTheKeyboardsBankEndsTheHistory)
     EXPECT_EQ(fresh(), Messages{}) << "nothing sent";
     EXPECT_EQ(rig.api->getParam(cc).getCurrentValue(), adopted);
     EXPECT_EQ(keyboard->keyboard().editBuffer(templ).ccNumber(0), adopted);
+}
+
+// A bank opened from a file replaces the one the steps were taken in.
+TEST_F(UndoWindow, OpeningABankEndsTheHistory)
+{
+    startOnLine();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("other.X5R"));
+    ASSERT_TRUE(EditorFile::save(rig.api.get(), 0, path));
+    QTest::mouseClick(view()->form().spinCCNumber->upButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.api->canUndo());
+    rig.notifier("fileEditFlag")->setMemAPICurrentValue(0); // nothing to ask about
+    rig.window->fileOpen(path);
+    WindowRig::settle();
+    ASSERT_EQ(rig.notifier("fileName")->getMemAPIString(), path);
+    EXPECT_FALSE(rig.api->canUndo());
+    EXPECT_FALSE(rig.api->canRedo());
+    EXPECT_EQ(rig.api->getParam(ParamAddress(0, kShown, 0, 1)).getCurrentValue(), 20) << "the file's value";
 }
 
 // Each reset puts data from elsewhere in place of the bank: nothing of
