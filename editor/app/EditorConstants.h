@@ -143,3 +143,10 @@ inline constexpr char MenuViewZoom[] = "&Zoom";
 // "&100 %" and so on, one per step of EditorZoomSteps.
 inline constexpr char MenuViewZoomFormat[] = "&%1 %";
 inline constexpr char SettingZoom[] = "Zoom";
+
+// The state line after an undo or redo that left values as the keyboard had
+// changed them since the step.
+inline constexpr char StateUndoSkippedOne[] = "Undo skipped 1 value the keyboard changed";
+inline constexpr char StateUndoSkippedMany[] = "Undo skipped %1 values the keyboard changed";
+inline constexpr char StateRedoSkippedOne[] = "Redo skipped 1 value the keyboard changed";
+inline constexpr char StateRedoSkippedMany[] = "Redo skipped %1 values the keyboard changed";

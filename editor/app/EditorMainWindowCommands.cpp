@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QStackedWidget>
@@ -297,18 +298,73 @@ bool EditorMainWindow::undoLocked() const
         || m_api->needToWaitAutoSyncDone();
 }
 
+namespace {
+// The state line's text an undo or redo put there, so that the next one can
+// take it away without hiding what else the line came to say.
+constexpr char UndoNoteProperty[] = "undoNote";
+
+QString skippedNote(bool undoing, int skipped)
+{
+    if (skipped <= 0)
+        return QString();
+    if (skipped == 1)
+        return QString::fromLatin1(undoing ? StateUndoSkippedOne : StateRedoSkippedOne);
+    return QString::fromLatin1(undoing ? StateUndoSkippedMany : StateRedoSkippedMany).arg(skipped);
+}
+
+struct ReplayParts {
+    RemoteMemAPI* api;
+    TemplateViewFace* view;
+    CSimpleNotifier* templateNumber;
+    QLabel* stateLine;
+};
+
+void replayUserStep(bool undoing, const ReplayParts& parts)
+{
+    RemoteMemAPI* api = parts.api;
+    // The step is taken back where the musician can see it: its template
+    // and knob are shown first.
+    if (parts.view) {
+        const int shown = parts.templateNumber->getMemAPICurrentValue();
+        const int knob = parts.view->shownKnob();
+        const UndoStep::Place place = undoing ? api->undoPlace(shown, knob) : api->redoPlace(shown, knob);
+        if (place.templ >= 0 && place.templ != shown) {
+            // Looking at another template is no change of the bank.
+            api->denyToRaiseFileEditFlag();
+            parts.templateNumber->setMemAPICurrentValue(place.templ);
+            api->allowToRaiseFileEditFlag();
+        }
+        if (place.knob >= 0 && place.knob != knob)
+            parts.view->showKnob(place.knob);
+    }
+    int skipped = 0;
+    if (!(undoing ? api->undo(&skipped) : api->redo(&skipped)))
+        return;
+    QLabel* line = parts.stateLine;
+    const QString note = skippedNote(undoing, skipped);
+    if (!note.isEmpty()) {
+        line->setText(note);
+        line->setProperty(UndoNoteProperty, note);
+        line->show();
+    } else if (line->text() == line->property(UndoNoteProperty).toString() && !line->text().isEmpty()) {
+        line->clear();
+        line->hide();
+    }
+}
+} // namespace
+
 // The shortcut reaches the window while the menu is closed, so the command
 // asks the rules again.
 void EditorMainWindow::editUndo()
 {
     if (m_view == 0 && !undoLocked())
-        m_api->undo();
+        replayUserStep(true, {m_api, m_templateView, m_notifyTemplateNumber, m_keyboardState});
 }
 
 void EditorMainWindow::editRedo()
 {
     if (m_view == 0 && !undoLocked())
-        m_api->redo();
+        replayUserStep(false, {m_api, m_templateView, m_notifyTemplateNumber, m_keyboardState});
 }
 
 void EditorMainWindow::viewTemplate()

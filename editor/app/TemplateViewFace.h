@@ -24,6 +24,10 @@ public:
     virtual void pasteKnob() = 0;
     virtual void initializeTemplate() = 0;
     virtual int getCurrentTemplateNumber() const = 0;
+    // The selected knob, whose settings are shown (-1 when the view has
+    // none), and choosing it.
+    virtual int shownKnob() const { return -1; }
+    virtual void showKnob(int /*knob*/) {}
     virtual void focusKnob() = 0;
     // The host choice or the plug-in database changed.
     virtual void updateDAW() = 0;

@@ -186,11 +186,20 @@ public:
     // them: views hear of them, the file counts as modified, and while on
     // line they go to the keyboard. False when there is nothing to do, or
     // inside a gesture (where canUndo/canRedo still tell what there is).
-    bool undo();
-    bool redo();
+    // A value that no longer holds what the step (its undo) left there was
+    // changed since by someone else, the keyboard: it keeps that change and
+    // is counted in `skipped`; the step moves on all the same.
+    bool undo(int* skipped = nullptr);
+    bool redo(int* skipped = nullptr);
     bool canUndo();
     bool canRedo();
-    // A new bank (New, Open) has nothing to take back.
+    // Where the next undo (redo) acts, for a view that shows one template and
+    // knob at a time (UndoStep::placeFor); templ -1 when there is no step.
+    UndoStep::Place undoPlace(int shownTemplate, int shownKnob);
+    UndoStep::Place redoPlace(int shownTemplate, int shownKnob);
+    // Data adopted from outside (a new bank, a file, the keyboard's bank, a
+    // library reset) has nothing to take back: the steps would write values
+    // of the bank that was discarded.
     void clearUndoHistory();
     void setUndoLimit(int steps);
     // For inspection; hold memoryLock() while using it.
@@ -253,7 +262,7 @@ private:
     };
     void keepTemplateBefore(std::vector<TemplateBefore>& kept, int bank, int templ);
     void recordTemplatesChanged(const std::vector<TemplateBefore>& kept);
-    bool replayStep(bool undoing);
+    bool replayStep(bool undoing, int* skipped);
     // While a step is replayed only values of the template the keyboard
     // shows go out as parameter changes.
     bool isHeldBackFromKeyboard(const ParamAddress& address) const;

@@ -101,8 +101,9 @@ void RemoteMemAPI::endUndoMerge()
     m_undo.endMerge();
 }
 
-bool RemoteMemAPI::replayStep(bool undoing)
+bool RemoteMemAPI::replayStep(bool undoing, int* skipped)
 {
+    int kept = 0;
     {
         Locker lock(m_memoryLock);
         // A step taken back in the middle of a gesture would be mixed into
@@ -114,6 +115,25 @@ bool RemoteMemAPI::replayStep(bool undoing)
             return false;
         // The step stays in place while it is written: nothing is recorded
         // while replaying, so the history does not change under it.
+
+        // A value that is not what the step (or its undo) left there was
+        // changed since by the keyboard, which the musician saw happen: that
+        // change stays, the step's other values are written.
+        std::vector<const UndoStep::Text*> texts;
+        std::vector<const UndoStep::Number*> numbers;
+        for (const UndoStep::Text& t : step->texts) {
+            if (m_memory.getParamQString(t.cell.address()) == (undoing ? t.after : t.before))
+                texts.push_back(&t);
+            else
+                ++kept;
+        }
+        for (const UndoStep::Number& n : step->numbers) {
+            if (m_memory.getParam(n.cell.address()).getCurrentValue() == (undoing ? n.after : n.before))
+                numbers.push_back(&n);
+            else
+                ++kept;
+        }
+
         // A parameter change acts on the template the keyboard shows,
         // whatever template it was meant for: values of that template go out
         // as changes, like an edit; every other template touched goes as a
@@ -126,25 +146,25 @@ bool RemoteMemAPI::replayStep(bool undoing)
                 && std::find(dumped.begin(), dumped.end(), int(cell.templ)) == dumped.end())
                 dumped.push_back(cell.templ);
         };
-        for (const UndoStep::Text& t : step->texts)
-            touch(t.cell);
-        for (const UndoStep::Number& n : step->numbers)
-            touch(n.cell);
+        for (const UndoStep::Text* t : texts)
+            touch(t->cell);
+        for (const UndoStep::Number* n : numbers)
+            touch(n->cell);
         std::sort(dumped.begin(), dumped.end());
 
         // Undo is the exact mirror of redo: the last value written goes back
         // first.
         m_replaying = true;
         if (undoing) {
-            for (auto n = step->numbers.rbegin(); n != step->numbers.rend(); ++n)
-                setParam(n->cell.address(), long(n->before));
-            for (auto t = step->texts.rbegin(); t != step->texts.rend(); ++t)
-                setParam(t->cell.address(), t->before);
+            for (auto n = numbers.rbegin(); n != numbers.rend(); ++n)
+                setParam((*n)->cell.address(), long((*n)->before));
+            for (auto t = texts.rbegin(); t != texts.rend(); ++t)
+                setParam((*t)->cell.address(), (*t)->before);
         } else {
-            for (const UndoStep::Text& t : step->texts)
-                setParam(t.cell.address(), t.after);
-            for (const UndoStep::Number& n : step->numbers)
-                setParam(n.cell.address(), long(n.after));
+            for (const UndoStep::Text* t : texts)
+                setParam(t->cell.address(), t->after);
+            for (const UndoStep::Number* n : numbers)
+                setParam(n->cell.address(), long(n->after));
         }
         m_replaying = false;
         if (m_encoder && m_memory.isONLINE() && m_memory.isAllowedToSendSysEx()) {
@@ -152,6 +172,8 @@ bool RemoteMemAPI::replayStep(bool undoing)
                 m_encoder->sendBulk(RemoteMemory::CurrentBank, templ);
         }
     }
+    if (skipped)
+        *skipped = kept;
     emit undoHistoryChanged();
     return true;
 }
@@ -161,14 +183,28 @@ bool RemoteMemAPI::isHeldBackFromKeyboard(const ParamAddress& address) const
     return m_replaying && address.isBankParamAdr() && address.templ() != m_replayKeyboardTemplate;
 }
 
-bool RemoteMemAPI::undo()
+bool RemoteMemAPI::undo(int* skipped)
 {
-    return replayStep(true);
+    return replayStep(true, skipped);
 }
 
-bool RemoteMemAPI::redo()
+bool RemoteMemAPI::redo(int* skipped)
 {
-    return replayStep(false);
+    return replayStep(false, skipped);
+}
+
+UndoStep::Place RemoteMemAPI::undoPlace(int shownTemplate, int shownKnob)
+{
+    Locker lock(m_memoryLock);
+    const UndoStep* step = m_undo.peekUndo();
+    return step ? step->placeFor(shownTemplate, shownKnob) : UndoStep::Place{};
+}
+
+UndoStep::Place RemoteMemAPI::redoPlace(int shownTemplate, int shownKnob)
+{
+    Locker lock(m_memoryLock);
+    const UndoStep* step = m_undo.peekRedo();
+    return step ? step->placeFor(shownTemplate, shownKnob) : UndoStep::Place{};
 }
 
 // Asked by menus, which may look while a gesture is open (a write inside it

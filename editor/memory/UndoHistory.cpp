@@ -64,6 +64,32 @@ std::size_t UndoStep::bytes() const
     return total;
 }
 
+UndoStep::Place UndoStep::placeFor(int shownTemplate, int shownKnob) const
+{
+    std::vector<UndoCell> cells;
+    cells.reserve(changeCount());
+    for (const Text& t : texts)
+        cells.push_back(t.cell);
+    for (const Number& n : numbers)
+        cells.push_back(n.cell);
+    if (cells.empty())
+        return {};
+    Place place;
+    for (const UndoCell& c : cells) {
+        if (c.templ == shownTemplate || place.templ < 0 || (place.templ != shownTemplate && c.templ < place.templ))
+            place.templ = c.templ;
+    }
+    // Knob values are those with a parameter; the template's own (name,
+    // control type, instrument) have none.
+    for (const UndoCell& c : cells) {
+        if (c.templ != place.templ || c.parameter < 0)
+            continue;
+        if (c.controller == shownKnob || place.knob < 0 || (place.knob != shownKnob && c.controller < place.knob))
+            place.knob = c.controller;
+    }
+    return place;
+}
+
 // ---- UndoHistory ------------------------------------------------------------
 
 UndoHistory::UndoHistory(int limit)

@@ -59,6 +59,18 @@ struct UndoStep {
     // The bytes the step holds, its texts' characters included (texts
     // shared with the memory are counted as if they were not).
     std::size_t bytes() const;
+
+    // Where the step is seen: the template and knob to show so that its
+    // change is in view. The shown template (knob) stays when the step
+    // changes it; otherwise the lowest numbered one it changes. knob is -1 when
+    // the step changes none of that template's knobs (only its name, type or
+    // instrument), templ -1 for an empty step.
+    struct Place {
+        int templ = -1;
+        int knob = -1;
+        bool operator==(const Place&) const = default;
+    };
+    Place placeFor(int shownTemplate, int shownKnob) const;
 };
 
 class UndoHistory {
@@ -103,6 +115,8 @@ public:
     const UndoStep* takeRedo();
     // The step that would be undone next; null when none.
     const UndoStep* peekUndo() const { return canUndo() ? &m_steps[m_cursor - 1] : nullptr; }
+    // The step that would be done again next; null when none.
+    const UndoStep* peekRedo() const { return canRedo() ? &m_steps[m_cursor] : nullptr; }
     void clear();
 
     std::size_t bytes() const;

@@ -220,8 +220,9 @@ TEST_F(LibraryOnLine, EachResetIsSentWithItsStore)
     }
 }
 
-// An accepted library and a reset are one step each: undone and redone on
-// line, the keyboard's edit buffers follow.
+// An accepted library is one step: undone and redone on line, the
+// keyboard's edit buffers follow. (A reset replaces the bank and leaves
+// nothing to undo.)
 struct LibraryStep {
     const char* what;
     std::function<void(LibraryOnLine&)> perform;
@@ -273,13 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                         QTest::mouseClick(t.lib.ui().btnOK, Qt::LeftButton);
                         WindowRig::settle();
                     },
-                    12, "Edit 12", [](LibraryOnLine&) { return std::string("Undo 03"); }},
-        LibraryStep{"ResetToFactorySettings",
-                    [](LibraryOnLine& t) {
-                        t.lib.rig.window->editResetFactory();
-                        confirm(t.lib, OverlayPanel::FactorysetConfirm, true);
-                    },
-                    12, "Edit 12", [](LibraryOnLine& t) { return t.lib.name(8, 12).toStdString(); }}),
+                    12, "Edit 12", [](LibraryOnLine&) { return std::string("Undo 03"); }}),
     [](const ::testing::TestParamInfo<LibraryStep>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -11,16 +11,20 @@
 #include "editor/app/panels/AutoSync.h"
 #include "editor/app/views/DragOrigin.h"
 #include "editor/app/views/EditorTemplate.h"
+#include "editor/file/EditorFile.h"
 #include "editor/widgets/CLineEdit.h"
 #include "editor/widgets/CRadioButton.h"
 #include "editor/widgets/CSpinButton.h"
 #include "editor/widgets/CTextSlider.h"
 #include "tests/protocol/KeyboardEmulator.h"
 #include "tests/protocol/KeyboardMarker.h"
+#include "sim/KeyboardSim.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -92,17 +96,8 @@ public:
     // to known values the way a file load writes them (no step).
     void startOnLine()
     {
-        EditorParts parts = defaultEditorParts();
-        parts.autoSync = [this](EditorWindowServices* w, bool send, bool editOnly) -> QWidget* {
-            return new AutoSync(w, send, editOnly, rig.clock);
-        };
-        rig.window = std::make_unique<EditorMainWindow>(rig.api.get(), true, parts, rig.seams());
-        rig.window->show();
-        CSimpleNotifier* online = rig.notifier("isOnline");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.panel(OverlayPanel::AutoSync) != nullptr; }, 5000));
-        rig.panel(OverlayPanel::AutoSync)->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return online->getMemAPICurrentValue() == 1 && !rig.panel(OverlayPanel::AutoSync); }, 20000));
+        openWindow();
+        synchronise();
         ASSERT_EQ(view()->getCurrentTemplateNumber(), kShown);
 
         RemoteMemAPI& api = *rig.api;
@@ -123,6 +118,26 @@ public:
         WindowRig::settle();
         ASSERT_FALSE(api.canUndo()) << "values written outside a gesture are no step";
         fresh();
+    }
+
+    // The window, its synchronisation panel waiting for Start.
+    void openWindow()
+    {
+        EditorParts parts = defaultEditorParts();
+        parts.autoSync = [this](EditorWindowServices* w, bool send, bool editOnly) -> QWidget* {
+            return new AutoSync(w, send, editOnly, rig.clock);
+        };
+        rig.window = std::make_unique<EditorMainWindow>(rig.api.get(), true, parts, rig.seams());
+        rig.window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.panel(OverlayPanel::AutoSync) != nullptr; }, 5000));
+    }
+    // Start pressed on the open synchronisation panel, and its run to the end.
+    void synchronise()
+    {
+        CSimpleNotifier* online = rig.notifier("isOnline");
+        rig.panel(OverlayPanel::AutoSync)->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return online->getMemAPICurrentValue() == 1 && !rig.panel(OverlayPanel::AutoSync); }, 20000));
     }
 
     EditorTemplate* view() { return dynamic_cast<EditorTemplate*>(rig.window->templateView()); }
@@ -291,29 +306,160 @@ INSTANTIATE_TEST_SUITE_P(
                 name(0x00, 0x00, "Pad", 13), name(0x00, 0x00, "Lead", 13)}),
     [](const ::testing::TestParamInfo<Gesture>& info) { return std::string(info.param.label); });
 
-TEST_F(UndoWindow, AStepOfATemplateTheKeyboardNoLongerShowsGoesBackAsItsDump)
+// Undo and redo of a step made in another template first show that
+// template and the knob the step changed, and the keyboard goes along.
+TEST_F(UndoWindow, UndoAndRedoShowTheTemplateAndKnobTheyChange)
 {
     startOnLine();
-    QTest::mouseClick(view()->form().spinCCNumber->upButton(), Qt::LeftButton); // template 12, A1: 20 -> 21
-    // On to template 13, and the keyboard with it.
-    QTest::mouseClick(view()->form().btnTemplateNumber->upButton(), Qt::LeftButton);
+    EditorTemplate& v = *view();
+    v.form().btnKnob[1]->click();
+    QTest::mouseClick(v.form().spinCCNumber->upButton(), Qt::LeftButton); // template 12, A2: 30 -> 31
+    // On to template 13 and knob A1, and the keyboard with it.
+    QTest::mouseClick(v.form().btnTemplateNumber->upButton(), Qt::LeftButton);
+    v.form().btnKnob[0]->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return keyboard->keyboard().currentTemplate() == 13 && rig.api->pendingTemplateSelects().isEmpty(); },
         5000));
     fresh();
-    const int cc13 = keyboard->keyboard().editBuffer(13).ccNumber(0);
-    ASSERT_EQ(keyboard->keyboard().editBuffer(12).ccNumber(0), 21);
+    const int cc13 = keyboard->keyboard().editBuffer(13).ccNumber(1);
+    ASSERT_EQ(keyboard->keyboard().editBuffer(12).ccNumber(1), 31);
 
     command(MenuEditUndo)->trigger();
-    const Messages sent = fresh();
-    // Template 12 as an edit-buffer dump: header, common block, twelve knob
-    // blocks, footer; not as changes, which would land on template 13.
-    ASSERT_EQ(sent.size(), 15u);
-    EXPECT_EQ(sent.front(), "F0 43 00 7F 17 00 00 0E 6F 0C 77 F7");
-    EXPECT_EQ(sent.back(), "F0 43 00 7F 17 00 00 0F 6F 0C 76 F7");
-    EXPECT_EQ(keyboard->keyboard().editBuffer(12).ccNumber(0), 20);
-    EXPECT_EQ(keyboard->keyboard().editBuffer(13).ccNumber(0), cc13);
-    EXPECT_EQ(keyboard->keyboard().currentTemplate(), 13);
+    const Messages undone = fresh();
+    ASSERT_FALSE(undone.empty());
+    EXPECT_EQ(undone.front(), change(0x20, 0x00, 12)) << "the keyboard is asked to show template 12 first";
+    EXPECT_EQ(v.getCurrentTemplateNumber(), 12);
+    EXPECT_EQ(v.currentKnob(), 1);
+    EXPECT_EQ(v.form().spinCCNumber->value(), 30);
+    EXPECT_EQ(keyboard->keyboard().currentTemplate(), 12);
+    EXPECT_EQ(keyboard->keyboard().editBuffer(12).ccNumber(1), 30);
+    EXPECT_EQ(keyboard->keyboard().editBuffer(13).ccNumber(1), cc13);
+
+    // Elsewhere again: template 14, knob A6.
+    QTest::mouseClick(v.form().btnTemplateNumber->upButton(), Qt::LeftButton);
+    QTest::mouseClick(v.form().btnTemplateNumber->upButton(), Qt::LeftButton);
+    v.form().btnKnob[5]->click();
+    ASSERT_EQ(v.getCurrentTemplateNumber(), 14);
+    command(MenuEditRedo)->trigger();
+    fresh();
+    EXPECT_EQ(v.getCurrentTemplateNumber(), 12);
+    EXPECT_EQ(v.currentKnob(), 1);
+    EXPECT_EQ(v.form().spinCCNumber->value(), 31);
+    EXPECT_EQ(keyboard->keyboard().currentTemplate(), 12);
+    EXPECT_EQ(keyboard->keyboard().editBuffer(12).ccNumber(1), 31);
+}
+
+// The keyboard's musician changes a value after the step: undo and redo
+// leave that value as the keyboard has it, do the rest of the step, and say
+// so on the window's state line.
+TEST_F(UndoWindow, AValueTheKeyboardChangedSinceIsLeftAndTheStateLineSaysSo)
+{
+    startOnLine();
+    QLabel* line = rig.window->keyboardStateLine();
+    const ParamAddress cc(0, kShown, 0, 1);
+    const ParamAddress controlType(0, kShown, ParamAddress::ControllerControlType, -1);
+    // A1: 20 -> 21, and the template becomes a CC template.
+    QTest::mouseClick(view()->form().spinCCNumber->upButton(), Qt::LeftButton);
+    ASSERT_EQ(rig.api->getParam(controlType).getCurrentValue(), 1);
+    std::string error;
+    for (const sim::SimOutput& out : keyboard->keyboard().userEditKnob(0, "cc", "50", &error))
+        keyboard->sendToEditor(out.bytes);
+    ASSERT_EQ(error, "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.api->getParam(cc).getCurrentValue() == 50; }, 5000));
+    WindowRig::settle();
+    fresh();
+
+    rig.window->activateWindow();
+    QTest::keyClick(rig.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fresh(), Messages{change(0x00, 0x19, 0)}) << "only the control type goes back";
+    EXPECT_EQ(rig.api->getParam(cc).getCurrentValue(), 50);
+    EXPECT_EQ(keyboard->keyboard().editBuffer(kShown).ccNumber(0), 50);
+    EXPECT_EQ(rig.api->getParam(controlType).getCurrentValue(), 0);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("Undo skipped 1 value the keyboard changed"));
+
+    QTest::keyClick(rig.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(fresh(), Messages{change(0x00, 0x19, 1)});
+    EXPECT_EQ(rig.api->getParam(cc).getCurrentValue(), 50);
+    EXPECT_EQ(line->text(), QStringLiteral("Redo skipped 1 value the keyboard changed"));
+
+    // A step the keyboard left alone goes back whole, and the note goes.
+    QTest::mouseClick(view()->form().spinCCNumber->upButton(), Qt::LeftButton);
+    QTest::keyClick(rig.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fresh(), (Messages{change(0x10, 0x18, 51), change(0x10, 0x18, 50)})) << "the click, then the undo";
+    EXPECT_FALSE(line->isVisible());
+}
+
+// The musician edits off line; the keyboard comes, and the synchronisation
+// takes its bank. There is nothing to take back then: a step would write
+// values of the bank that was discarded.
+TEST_F(UndoWindow, ASynchronisationThatAdoptsTheKeyboardsBankEndsTheHistory)
+{
+    openWindow();
+    rig.panel(OverlayPanel::AutoSync)->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.panel(OverlayPanel::AutoSync); }, 5000));
+    const int templ = view()->getCurrentTemplateNumber();
+    QTest::mouseClick(view()->form().spinCCNumber->upButton(), Qt::LeftButton);
+    ASSERT_TRUE(command(MenuEditUndo)->isEnabled());
+
+    rig.window->autoSync(false, false); // as the keyboard's arrival does
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.panel(OverlayPanel::AutoSync) != nullptr; }, 5000));
+    synchronise();
+    const ParamAddress cc(0, templ, 0, 1);
+    const int adopted = KeyboardEmulator::ccOf(KeyboardEmulator::kEditBuffer, templ, 0);
+    ASSERT_EQ(rig.api->getParam(cc).getCurrentValue(), adopted);
+    fresh();
+
+    EXPECT_FALSE(command(MenuEditUndo)->isEnabled());
+    EXPECT_FALSE(command(MenuEditRedo)->isEnabled());
+    rig.window->activateWindow();
+    QTest::keyClick(rig.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fresh(), Messages{}) << "nothing sent";
+    EXPECT_EQ(rig.api->getParam(cc).getCurrentValue(), adopted);
+    EXPECT_EQ(keyboard->keyboard().editBuffer(templ).ccNumber(0), adopted);
+}
+
+// A bank opened from a file replaces the one the steps were taken in.
+TEST_F(UndoWindow, OpeningABankEndsTheHistory)
+{
+    startOnLine();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("other.X5R"));
+    ASSERT_TRUE(EditorFile::save(rig.api.get(), 0, path));
+    QTest::mouseClick(view()->form().spinCCNumber->upButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.api->canUndo());
+    rig.notifier("fileEditFlag")->setMemAPICurrentValue(0); // nothing to ask about
+    rig.window->fileOpen(path);
+    WindowRig::settle();
+    ASSERT_EQ(rig.notifier("fileName")->getMemAPIString(), path);
+    EXPECT_FALSE(rig.api->canUndo());
+    EXPECT_FALSE(rig.api->canRedo());
+    EXPECT_EQ(rig.api->getParam(ParamAddress(0, kShown, 0, 1)).getCurrentValue(), 20) << "the file's value";
+}
+
+// Each reset puts data from elsewhere in place of the bank: nothing of
+// before it can be taken back.
+TEST_F(UndoWindow, ALibraryResetEndsTheHistory)
+{
+    const struct {
+        const char* label;
+        void (EditorMainWindow::*reset)();
+    } resets[] = {{"stored data", &EditorMainWindow::resetStoredData},
+                  {"data at start-up", &EditorMainWindow::restoreHWBackup},
+                  {"factory settings", &EditorMainWindow::resetFactorySet}};
+    startOnLine();
+    for (const auto& r : resets) {
+        SCOPED_TRACE(r.label);
+        rig.api->setONLINEstate(0); // the resets' synchronisation is no part of this
+        QTest::mouseClick(view()->form().spinCCNumber->upButton(), Qt::LeftButton);
+        ASSERT_TRUE(rig.api->canUndo());
+        (rig.window.get()->*r.reset)();
+        WindowRig::settle();
+        EXPECT_FALSE(rig.api->canUndo());
+        EXPECT_FALSE(rig.api->canRedo());
+        EXPECT_FALSE(command(MenuEditUndo)->isEnabled());
+    }
 }
 
 TEST_F(UndoWindow, ChangesFromTheKeyboardAreNoSteps)

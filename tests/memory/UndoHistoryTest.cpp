@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 ParamAddress cc(int templ, int knob)
@@ -190,6 +192,41 @@ TEST(UndoHistory, ClearForgetsStepsAndWhatIsPending)
     EXPECT_FALSE(history.canUndo());
     EXPECT_FALSE(history.canRedo());
     EXPECT_FALSE(history.commit());
+}
+
+TEST(UndoHistory, AStepIsSeenAtTheShownTemplateAndKnobWhenItChangesThem)
+{
+    const ParamAddress templateName(0, 4, ParamAddress::ControllerTemplateName, -1);
+    const ParamAddress displayName(0, 9, 7, ParamAddress::ParamDisplayName);
+    struct Case {
+        const char* label;
+        std::vector<ParamAddress> changed;
+        int shownTemplate, shownKnob;
+        UndoStep::Place place;
+    } const cases[] = {
+        {"another template's knob", {cc(9, 5)}, 3, 0, {9, 5}},
+        {"the shown knob stays", {cc(9, 5), cc(9, 2)}, 9, 5, {9, 5}},
+        {"else the lowest knob", {cc(9, 5), displayName, cc(9, 2)}, 9, 0, {9, 2}},
+        {"the shown template stays", {cc(20, 1), cc(9, 3)}, 9, 0, {9, 3}},
+        {"else the lowest template", {cc(20, 1), cc(9, 3), cc(11, 0)}, 3, 0, {9, 3}},
+        {"only the template's own values", {templateName}, 0, 6, {4, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoHistory history;
+        for (const ParamAddress& a : c.changed) {
+            if (a.parameter() == ParamAddress::ParamCCNumber)
+                history.record(a, 0, 1);
+            else
+                history.record(a, QString(), QStringLiteral("x"));
+        }
+        ASSERT_TRUE(history.commit());
+        EXPECT_EQ(history.peekUndo()->placeFor(c.shownTemplate, c.shownKnob), c.place);
+        EXPECT_EQ(history.peekRedo(), nullptr);
+        const UndoStep* undone = history.takeUndo();
+        EXPECT_EQ(history.peekRedo(), undone);
+    }
+    EXPECT_EQ(UndoStep().placeFor(0, 0), UndoStep::Place{});
 }
 
 } // namespace

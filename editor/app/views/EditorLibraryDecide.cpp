@@ -70,6 +70,11 @@ void EditorLibrary::decide(int templ, EResetMenuItems item)
         m_api->holdTemplateSelect();
         m_currentTemplateNumber->setMemAPICurrentValue(templ);
     }
+    // An accept is the user's own step; a reset puts data from elsewhere in
+    // place of the bank, and the steps taken so far belong to the bank it
+    // discarded.
+    if (item != ResetNone)
+        m_api->clearUndoHistory();
     if (item == ResetHWBackup) {
         // The editor's backup returns to what the keyboard had stored.
         m_api->denyToRaiseFileEditFlag();

@@ -202,6 +202,13 @@ void EditorTemplate::selectKnob()
     assignController(m_ui.frameControllerSetting, m_currentKnob);
 }
 
+void EditorTemplate::showKnob(int knob)
+{
+    // The buttons are exclusive: checking one selects its knob.
+    if (knob >= 0 && knob < KnobCount)
+        m_knobButton[size_t(knob)]->setChecked(true);
+}
+
 void EditorTemplate::focusKnob()
 {
     if (m_currentKnob >= 0 && m_currentKnob < KnobCount)

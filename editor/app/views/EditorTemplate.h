@@ -68,6 +68,8 @@ public:
     void pasteKnob() override;
     void initializeTemplate() override;
     int getCurrentTemplateNumber() const override;
+    int shownKnob() const override { return m_currentKnob; }
+    void showKnob(int knob) override;
     void focusKnob() override;
     void updateDAW() override;
 

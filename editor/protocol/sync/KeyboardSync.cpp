@@ -154,6 +154,8 @@ void KeyboardSync::bulkReceived()
     m_api->copyBank(kEditBufferBank, 0);
     m_api->setParam(kCurrentTemplateOfBank0, long(shown));
     m_api->allowToRaiseFileEditFlag();
+    // The steps taken so far belong to the bank just discarded.
+    m_api->clearUndoHistory();
     m_api->setONLINEstate(1);
     if (m_api->isFileOpenRequestExist()) {
         m_api->setFileOpenRequestFlag(false);
