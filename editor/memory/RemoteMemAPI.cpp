@@ -12,6 +12,7 @@ using PlainLocker = std::lock_guard<std::mutex>;
 const ParamAddress kOnlineAddress(ParamAddress::BankOnline, -1, -1, -1);
 const ParamAddress kFileEditFlagAddress(ParamAddress::BankFileEditFlag, -1, -1, -1);
 const ParamAddress kLibraryEditFlagAddress(ParamAddress::BankLibraryEditFlag, -1, -1, -1);
+const ParamAddress kBankEditFlagAddress(ParamAddress::BankBankEditFlag, -1, -1, -1);
 } // namespace
 
 RemoteMemAPI::RemoteMemAPI(QObject* parent)
@@ -649,9 +650,16 @@ bool RemoteMemAPI::storeBank(bool send)
             break;
         }
     }
-    if (!send)
+    // The keyboard clears its edited flag when it stores: reported by it, or
+    // asked of it here and sent.
+    if (!send) {
+        setParam(kBankEditFlagAddress, 0L);
         return true;
-    return m_encoder ? m_encoder->sendStoreMessage() : false;
+    }
+    const bool sent = m_encoder ? m_encoder->sendStoreMessage() : false;
+    if (sent)
+        setParam(kBankEditFlagAddress, 0L);
+    return sent;
 }
 
 bool RemoteMemAPI::sendStoreToFlash()
