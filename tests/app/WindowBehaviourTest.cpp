@@ -356,7 +356,8 @@ TEST(WindowHelp, TheManualOpensInTheViewerElseInTheEditorElseSaysWhatIsMissing)
         }
         if (!c.message.isEmpty()) {
             ASSERT_EQ(rig.messages.size(), 1u);
-            EXPECT_EQ(rig.messages[0].text, c.message.arg(QDir::toNativeSeparators(resources.path())));
+            const QString folder = QDir::toNativeSeparators(resources.path());
+            EXPECT_EQ(rig.messages[0].text, c.message.contains(QLatin1String("%1")) ? c.message.arg(folder) : c.message);
         } else {
             EXPECT_TRUE(rig.messages.empty());
         }
@@ -381,7 +382,7 @@ TEST(WindowHelp, AskedAgainTheOpenReaderComesBackAndNoSecondIsMade)
         return at.isNull() ? QColor() : at.charFormat().foreground().color();
     };
     EXPECT_EQ(inkOf(QStringLiteral("Each keyboard of the Zeno series")), QColor(220, 220, 220));
-    EXPECT_EQ(inkOf(QStringLiteral("1. Getting started")), QColor(0, 204, 0));
+    EXPECT_EQ(inkOf(QStringLiteral("Marks and the Store key")), QColor(0, 204, 0)) << "a heading";
     EXPECT_GT(reader->browser()->verticalScrollBar()->maximum(), 0) << "the whole manual scrolls";
     reader->hide();
     w.helpManual();

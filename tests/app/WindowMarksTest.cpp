@@ -8,6 +8,7 @@
 #include "editor/app/panels/AutoSync.h"
 #include "editor/app/panels/Confirmations.h"
 #include "editor/app/views/EditorTemplate.h"
+#include "editor/widgets/COnOffButton.h"
 #include "tests/protocol/KeyboardEmulator.h"
 
 #include <QAbstractButton>
@@ -100,6 +101,7 @@ TEST_F(WindowMarks, AStartWithoutTheKeyboardAsksNothingOnQuit)
     EditorMainWindow& w = start(true);
     WindowRig::settle();
     EXPECT_EQ(fileEdit->getMemAPICurrentValue(), 0);
+    EXPECT_TRUE(find<QLabel>("lblFileEditFlag")->isHidden()) << "the mark says what the flag says";
     EXPECT_TRUE(w.close());
     EXPECT_EQ(rig.panel(OverlayPanel::CloseConfirm), nullptr);
 }
