@@ -95,6 +95,23 @@ TEST_F(WindowMarks, AStartThatTookTheKeyboardsBankAsksNothingOnOpenOrQuit)
     EXPECT_EQ(rig.panel(OverlayPanel::CloseConfirm), nullptr);
 }
 
+TEST_F(WindowMarks, AStartWithAFileSentToTheKeyboardAsksNothingOnQuit)
+{
+    EditorMainWindow& w = start(false);
+    const QString file = rig.bankFile(QStringLiteral("given.X5R"));
+    w.applicationFileOpen(file);
+    WindowRig::settle();
+    ASSERT_EQ(fileName->getMemAPIString(), file);
+    keyboard->activeSensing();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.panel(OverlayPanel::AutoSync) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return online->getMemAPICurrentValue() == 1 && !rig.panel(OverlayPanel::AutoSync); }, 20000));
+    WindowRig::settle();
+    EXPECT_EQ(fileEdit->getMemAPICurrentValue(), 0);
+    EXPECT_TRUE(find<QLabel>("lblFileEditFlag")->isHidden());
+    EXPECT_TRUE(w.close());
+}
+
 TEST_F(WindowMarks, AStartWithoutTheKeyboardAsksNothingOnQuit)
 {
     EditorSettings().setPortName(QStringLiteral("Not Assigned"));
