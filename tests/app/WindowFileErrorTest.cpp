@@ -52,12 +52,12 @@ TEST(WindowFileError, ADamagedFileIsNamedInAPanelAndChangesNothing)
 {
     const DamagedCase cases[] = {
         {"cut short", "half.X5R", {}, QStringLiteral("Parse error at line "),
-         QStringLiteral("\u201Chalf.X5R\u201D is damaged: it is cut short or part of it is missing. Nothing was "
+         QStringLiteral("\u201Chalf.X5R\u201D is damaged: it is cut short or its text is garbled. Nothing was "
                         "changed."),
          false},
         {"not XML at all", "notes.X5R", "these are my notes, not a bank\n",
          QStringLiteral("Parse error at line 1. ("),
-         QStringLiteral("\u201Cnotes.X5R\u201D is damaged: it is cut short or part of it is missing. Nothing was "
+         QStringLiteral("\u201Cnotes.X5R\u201D is damaged: it is cut short or its text is garbled. Nothing was "
                         "changed."),
          false},
         {"another root element", "root.X5R",
@@ -67,7 +67,7 @@ TEST(WindowFileError, ADamagedFileIsNamedInAPanelAndChangesNothing)
                         "changed."),
          false},
         {"answering No to the save question", "half-after-question.X5R", {}, QStringLiteral("Parse error at line "),
-         QStringLiteral("\u201Chalf-after-question.X5R\u201D is damaged: it is cut short or part of it is missing. "
+         QStringLiteral("\u201Chalf-after-question.X5R\u201D is damaged: it is cut short or its text is garbled. "
                         "Nothing was changed."),
          true},
     };
@@ -137,7 +137,9 @@ TEST(WindowFileError, EachLoaderMessageGetsItsOwnPlainWords)
         {"File is not an editor file.", "\u201Cb.X5R\u201D is not a bank file of this editor, or it is damaged."},
         {"It doesn't correspond to this version.",
          "\u201Cb.X5R\u201D was saved by a newer version of the editor, or it is damaged."},
-        {"Parameter is not found.", "\u201Cb.X5R\u201D is damaged: it is cut short or part of it is missing."},
+        {"Parameter is not found.", "\u201Cb.X5R\u201D is damaged: part of the bank is missing from it."},
+        {"Parse error at line 7. (Premature end of document.)",
+         "\u201Cb.X5R\u201D is damaged: it is cut short or its text is garbled."},
     };
     for (const auto& [loader, plain] : table) {
         EXPECT_EQ(FileOpenError::describe(QStringLiteral("/some/folder/b.X5R"), QString::fromUtf8(loader)),

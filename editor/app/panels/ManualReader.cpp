@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
@@ -88,6 +89,12 @@ ManualReader::ManualReader(const QString& pagePath, QWidget* parent)
         page.setColor(group, QPalette::HighlightedText, QColor(skin::colors::panelDeep));
     }
     m_browser->setPalette(page);
+    m_browser->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; width: 12px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %2; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(colour(skin::colors::panelDeep), colour(skin::colors::keyFace)));
     m_browser->document()->setDefaultStyleSheet(readerStyle());
     QFile file(pagePath);
     if (file.open(QIODevice::ReadOnly)) {

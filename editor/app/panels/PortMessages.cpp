@@ -118,8 +118,10 @@ QString FileOpenError::describe(const QString& path, const QString& loadMessage)
         plain = QStringLiteral("%1 is not a bank file of this editor, or it is damaged.");
     else if (is(EditorFile::MsgWrongVersion))
         plain = QStringLiteral("%1 was saved by a newer version of the editor, or it is damaged.");
+    else if (is(EditorFile::MsgParameterNotFound))
+        plain = QStringLiteral("%1 is damaged: part of the bank is missing from it.");
     else
-        plain = QStringLiteral("%1 is damaged: it is cut short or part of it is missing.");
+        plain = QStringLiteral("%1 is damaged: it is cut short or its text is garbled.");
     return loadMessage + QLatin1Char('\n') + plain.arg(name) + QStringLiteral(" Nothing was changed.");
 }
 
