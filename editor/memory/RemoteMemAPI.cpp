@@ -181,6 +181,10 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
         }
         m_encoder->enqueueParamChange(address, int(value));
         m_encoder->sendMessage(nullptr);
+        // The keyboard marks its templates edited on any change it takes but
+        // a template select; it does not say so unasked.
+        if (!address.isCurrentTemplateNumAdr())
+            setParam(kBankEditFlagAddress, 1L);
     }
     return true;
 }
@@ -204,6 +208,7 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, const QString& text)
         && address.isStoredBankParamAdr() && !address.isParamUsedInOnlyEditor() && !isHeldBackFromKeyboard(address)) {
         m_encoder->enqueueParamChange(address, text);
         m_encoder->sendMessage(nullptr);
+        setParam(kBankEditFlagAddress, 1L);
     }
     return true;
 }

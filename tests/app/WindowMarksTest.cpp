@@ -66,6 +66,16 @@ protected:
         return {!find<QLabel>("lblBankEditFlag")->isHidden(), !find<QLabel>("lblStoreFlash")->isHidden(),
                 !find<QAbstractButton>("btnStore")->isHidden()};
     }
+    // Store, answered Yes.
+    void storeFromTheEditor()
+    {
+        QTest::mouseClick(find<QAbstractButton>("btnStore"), Qt::LeftButton);
+        WindowRig::settle();
+        auto* question = qobject_cast<YesNoPanel*>(rig.panel(OverlayPanel::StoreConfirm));
+        ASSERT_NE(question, nullptr);
+        QTest::mouseClick(question->yesButton(), Qt::LeftButton);
+        WindowRig::settle();
+    }
     bool waitForMarks(const std::vector<bool>& wanted)
     {
         return QTest::qWaitFor([&] { return keyboardEditedMarks() == wanted; }, 5000);
@@ -145,14 +155,26 @@ TEST_F(WindowMarks, AStoreTheKeyboardConfirmsPutsOutItsEditedMarkAndTheGlow)
     synchronise();
     ASSERT_TRUE(waitForMarks({true, true, true})) << "the keyboard had edits it had not stored";
 
-    QTest::mouseClick(find<QAbstractButton>("btnStore"), Qt::LeftButton);
-    WindowRig::settle();
-    auto* question = qobject_cast<YesNoPanel*>(rig.panel(OverlayPanel::StoreConfirm));
-    ASSERT_NE(question, nullptr);
-    QTest::mouseClick(question->yesButton(), Qt::LeftButton);
-    WindowRig::settle();
+    storeFromTheEditor();
     EXPECT_TRUE(waitForMarks({false, false, false}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard->keyboard().bankEditFlag() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard->keyboard().bankEditFlag() == 0; }, 5000));
+}
+
+TEST_F(WindowMarks, AnEditSentToTheKeyboardLightsItsMarkUntilItIsStored)
+{
+    start(true);
+    synchronise();
+    storeFromTheEditor();
+    ASSERT_TRUE(waitForMarks({false, false, false})) << "everything is stored";
+
+    rig.api->setParam(ParamAddress(0, 12, 13, -1), QStringLiteral("Stage Piano"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard->keyboard().bankEditFlag() == 1; }, 5000));
+    EXPECT_TRUE(waitForMarks({true, true, true})) << "the keyboard holds an edit it has not stored";
+
+    storeFromTheEditor();
+    EXPECT_TRUE(waitForMarks({false, false, false}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard->keyboard().stored(12).templateName() == "Stage Piano"; },
+                                5000));
 }
 
 TEST_F(WindowMarks, AStoreOnTheKeyboardItselfPutsOutTheMarkToo)
