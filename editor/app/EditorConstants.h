@@ -15,6 +15,8 @@ inline constexpr char SettingOrganisation[] = "Velmor";
 // SettingName).
 inline constexpr char PlistCorpName[] = "com.velmor.";
 inline constexpr char HelpFileName[] = "ZenoA_ZenoB Remote Editor.pdf";
+// The manual as a page the editor shows itself, beside the PDF.
+inline constexpr char HelpPageFileName[] = "ZenoA_ZenoB Remote Editor.html";
 // The host choice that stands for "no supported host".
 inline constexpr char OtherDAW[] = "Other";
 

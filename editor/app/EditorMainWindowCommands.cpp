@@ -5,6 +5,8 @@
 #include "editor/app/EditorConstants.h"
 #include "editor/app/EditorFolders.h"
 #include "editor/app/EditorMainWindowRules.h"
+#include "editor/app/panels/ManualReader.h"
+#include "editor/app/panels/PortMessages.h"
 #include "editor/file/EditorFile.h"
 #include "editor/memory/RemoteMemAPI.h"
 #include "editor/widgets/COnOffButton.h"
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -184,10 +187,38 @@ void EditorMainWindow::fileOpen(const QString& path)
     openFile(path);
 }
 
+namespace {
+
+// Over whatever is open (the save question that led here closes under it);
+// the window stays locked until it is read.
+void showFileOpenError(EditorMainWindow* window, const QString& path, const QString& error)
+{
+    if (auto* earlier = window->findChild<FileOpenError*>())
+        earlier->close();
+    auto* panel = new FileOpenError(window, path, error);
+    panel->move(EditorViewPos);
+    panel->raise();
+    panel->show();
+    panel->setFocus();
+}
+
+// One reader: asked again, the open one comes to the front.
+void showManualReader(EditorMainWindow* window, const QString& page)
+{
+    auto* reader = window->findChild<ManualReader*>();
+    if (!reader)
+        reader = new ManualReader(page, window);
+    reader->show();
+    reader->raise();
+    reader->activateWindow();
+}
+
+} // namespace
+
 bool EditorMainWindow::openFile(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
-        critical(QString::fromLatin1(EditorName), QString::fromLatin1(EditorFile::MsgFileNotFound));
+        showFileOpenError(this, path, QString::fromLatin1(EditorFile::MsgFileNotFound));
         return false;
     }
     QString error;
@@ -205,7 +236,7 @@ bool EditorMainWindow::openFile(const QString& path)
             m_api->setStoreToFlashSendingFlag(true);
         }
     } else {
-        critical(QString::fromLatin1(EditorName), error);
+        showFileOpenError(this, path, error);
     }
     viewTemplate();
     updatesMenuEnabled();
@@ -425,24 +456,38 @@ void EditorMainWindow::helpManual()
     const QString language = !m_seams.manualLanguage.isEmpty()
                                  ? m_seams.manualLanguage
                                  : QLocale::languageToString(QLocale().language());
-    const QString name = QString::fromUtf8(HelpFileName);
-    QUrl url = searchFileURL(language.toUtf8().constData(), name);
-    if (url.isEmpty())
-        url = searchFileURL("English", name);
-    if (url.isEmpty()) {
+    const auto find = [&](const char* fileName) {
+        const QString name = QString::fromUtf8(fileName);
+        const auto search = [&](const char* folder) {
+            return m_seams.manualFolder.isEmpty() ? searchFileURL(folder, name)
+                                                  : searchFileURL(folder, QDir(m_seams.manualFolder), name);
+        };
+        const QUrl url = search(language.toUtf8().constData());
+        return url.isEmpty() ? search("English") : url;
+    };
+    const QUrl pdf = find(HelpFileName);
+    const QUrl page = find(HelpPageFileName);
+    if (pdf.isEmpty() && page.isEmpty()) {
         warning(QString::fromLatin1(EditorName),
                 QStringLiteral("Failed to load help document.\r\nPlease try re-installing the package."));
         return;
     }
-    if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
+    if (!pdf.isEmpty() && (!pdf.isLocalFile() || pdf.toLocalFile().isEmpty())) {
         critical(QString::fromLatin1(EditorName),
                  QStringLiteral("Due to some technical difficulties, your help file can not be opened at this time."));
         return;
     }
-    if (!m_seams.openUrl(url))
-        warning(QString::fromLatin1(EditorName),
-                QStringLiteral("Failed to load \"%1\" help document.\r\nPlease try re-installing the package.")
-                    .arg(url.toLocalFile()));
+    // The desktop's viewer when it has one; the editor's own reader when it
+    // has none (the PDF is there all the same: nothing to re-install).
+    if (!pdf.isEmpty() && m_seams.openUrl(pdf))
+        return;
+    if (!page.isEmpty()) {
+        showManualReader(this, page.toLocalFile());
+        return;
+    }
+    warning(QString::fromLatin1(EditorName),
+            QStringLiteral("No program to show PDF documents was found. The manual is \"%1\".")
+                .arg(QDir::toNativeSeparators(pdf.toLocalFile())));
 }
 
 // ---- Closing ----------------------------------------------------------------------

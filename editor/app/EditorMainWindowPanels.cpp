@@ -395,7 +395,13 @@ void EditorMainWindow::closeConfirm(NextActionType action)
         m_host->request(OverlayPanel::ExitAnywayConfirm, [this](QWidget*) { return new ExitAnywayConfirm(this); });
         return;
     }
-    m_host->request(OverlayPanel::CloseConfirm, [this, action](QWidget*) { return new CloseConfirm(this, action); });
+    m_host->request(OverlayPanel::CloseConfirm, [this, action](QWidget*) {
+        auto* panel = new CloseConfirm(this, action);
+        // An answer that opens the file has taken the path by then; Cancel,
+        // Close or a failed save leave nothing for the next Open to find.
+        connect(panel, &QObject::destroyed, this, [this] { m_pendingOpenPath.clear(); });
+        return panel;
+    });
 }
 
 void EditorMainWindow::editResetStored()

@@ -1,7 +1,7 @@
 #pragma once
 // What the main window asks of the world outside it: the desktop's document
-// opener, the file chooser, message boxes, the shipped preset bank and the
-// clock its own timers run on.
+// opener and where the manual lies, the file chooser, message boxes, the
+// shipped preset bank and the clock its own timers run on.
 // The defaults are the real ones; tests replace them.
 
 #include <QMessageBox>
@@ -29,6 +29,9 @@ struct EditorWindowSeams {
     QString presetBankPath;
     // The language folder of the manual; empty: the user's locale.
     QString manualLanguage;
+    // The folder whose language folders hold the manual; empty: the
+    // editor's resources.
+    QString manualFolder;
     // The clock of the window's watch over the keyboard's ports; null: the
     // steady clock.
     zeno::Clock* clock = nullptr;

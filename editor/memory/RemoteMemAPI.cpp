@@ -12,6 +12,7 @@ using PlainLocker = std::lock_guard<std::mutex>;
 const ParamAddress kOnlineAddress(ParamAddress::BankOnline, -1, -1, -1);
 const ParamAddress kFileEditFlagAddress(ParamAddress::BankFileEditFlag, -1, -1, -1);
 const ParamAddress kLibraryEditFlagAddress(ParamAddress::BankLibraryEditFlag, -1, -1, -1);
+const ParamAddress kBankEditFlagAddress(ParamAddress::BankBankEditFlag, -1, -1, -1);
 } // namespace
 
 RemoteMemAPI::RemoteMemAPI(QObject* parent)
@@ -184,6 +185,10 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, long value)
             m_encoder->enqueueParamChange(address, int(value));
             m_encoder->sendMessage(nullptr);
         }
+        // The keyboard marks its templates edited on any change it takes but
+        // a template select; it does not say so unasked.
+        if (!address.isCurrentTemplateNumAdr())
+            setParam(kBankEditFlagAddress, 1L);
     }
     return true;
 }
@@ -222,6 +227,7 @@ bool RemoteMemAPI::setParam(const ParamAddress& address, const QString& text)
             m_encoder->enqueueParamChange(address, text);
             m_encoder->sendMessage(nullptr);
         }
+        setParam(kBankEditFlagAddress, 1L);
     }
     return true;
 }
@@ -668,9 +674,16 @@ bool RemoteMemAPI::storeBank(bool send)
             break;
         }
     }
-    if (!send)
+    // The keyboard clears its edited flag when it stores: reported by it, or
+    // asked of it here and sent.
+    if (!send) {
+        setParam(kBankEditFlagAddress, 0L);
         return true;
-    return m_encoder ? m_encoder->sendStoreMessage() : false;
+    }
+    const bool sent = m_encoder ? m_encoder->sendStoreMessage() : false;
+    if (sent)
+        setParam(kBankEditFlagAddress, 0L);
+    return sent;
 }
 
 bool RemoteMemAPI::sendStoreToFlash()

@@ -4,6 +4,7 @@
 
 #include "editor/app/panels/About.h"
 #include "editor/app/panels/Confirmations.h"
+#include "editor/app/panels/PortMessages.h"
 #include "editor/widgets/COnOffButton.h"
 #include "editor/widgets/CText.h"
 
@@ -148,8 +149,7 @@ TEST_F(OpenQuestion, AFileThatFailsToLoadKeepsTheUnsavedChangesMarked)
     }
     w.fileOpen();
     press(Qt::Key_N);
-    ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_EQ(rig.messages[0].icon, QMessageBox::Critical);
+    EXPECT_NE(w.findChild<FileOpenError*>(), nullptr) << "the file is named in the editor's panel";
     EXPECT_EQ(edited->getMemAPICurrentValue(), 1) << "the changes are still unsaved";
     EXPECT_TRUE(fileName->getMemAPIString().isEmpty());
     EXPECT_EQ(rig.panel(OverlayPanel::CloseConfirm), nullptr) << "asked once only";

@@ -4,9 +4,18 @@
 
 #include "editor/app/EditorConstants.h"
 #include "editor/app/panels/Confirmations.h"
+#include "editor/app/panels/ManualReader.h"
 #include "editor/widgets/COnOffButton.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -287,20 +296,101 @@ TEST(WindowCommands, NewStartsAfreshOrAsksFirst)
     EXPECT_EQ(question->action(), 1);
 }
 
-TEST(WindowHelp, AMissingManualIsReported)
+// A resources folder laid out as installed, holding what a case ships.
+struct ManualCase {
+    const char* what;
+    const char* language;     // the user's
+    QStringList shipped;      // "Folder/file name" under the resources folder
+    bool viewer;              // the desktop has a program for PDF documents
+    QString opened;           // the file handed to the desktop, or none
+    QString read;             // the page the editor's reader shows, or none
+    QString message;          // with %1 the resources folder, or none
+};
+
+TEST(WindowHelp, TheManualOpensInTheViewerElseInTheEditorElseSaysWhatIsMissing)
+{
+    const QString pdf = QStringLiteral("ZenoA_ZenoB Remote Editor.pdf");
+    const QString page = QStringLiteral("ZenoA_ZenoB Remote Editor.html");
+    const ManualCase cases[] = {
+        {"viewer present", "English", {"English/" + pdf, "English/" + page}, true, "English/" + pdf, {}, {}},
+        {"the user's language first", "German", {"English/" + pdf, "German/" + pdf}, true, "German/" + pdf, {}, {}},
+        {"an unknown language falls back to English", "Klingon", {"English/" + pdf}, true, "English/" + pdf, {}, {}},
+        {"no viewer: the editor shows the page", "English", {"English/" + pdf, "English/" + page}, false,
+         "English/" + pdf, "English/" + page, {}},
+        {"no viewer and no page", "English", {"English/" + pdf}, false, "English/" + pdf, {},
+         "No program to show PDF documents was found. The manual is \"%1/English/" + pdf + "\"."},
+        {"only the page is shipped", "English", {"English/" + page}, true, {}, "English/" + page, {}},
+        {"manual missing", "English", {}, true, {}, {},
+         "Failed to load help document.\r\nPlease try re-installing the package."},
+    };
+    for (const ManualCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowRig rig;
+        QTemporaryDir resources;
+        for (const QString& file : c.shipped) {
+            QDir(resources.path()).mkpath(QFileInfo(file).path());
+            QFile out(resources.filePath(file));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("<html><body><h1>Getting started</h1></body></html>");
+        }
+        rig.manualLanguage = QString::fromLatin1(c.language);
+        rig.manualFolder = resources.path();
+        rig.urlOpens = c.viewer;
+        EditorMainWindow& w = rig.start(false);
+        w.helpManual();
+
+        if (!c.opened.isEmpty()) {
+            ASSERT_EQ(rig.openedUrls.size(), 1u);
+            EXPECT_EQ(rig.openedUrls[0].toLocalFile(), resources.filePath(c.opened));
+        } else {
+            EXPECT_TRUE(rig.openedUrls.empty());
+        }
+        auto* reader = w.findChild<ManualReader*>();
+        if (!c.read.isEmpty()) {
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->pagePath(), resources.filePath(c.read));
+            EXPECT_TRUE(reader->isVisible());
+            EXPECT_TRUE(reader->browser()->toPlainText().contains(QStringLiteral("Getting started")));
+        } else {
+            EXPECT_EQ(reader, nullptr);
+        }
+        if (!c.message.isEmpty()) {
+            ASSERT_EQ(rig.messages.size(), 1u);
+            const QString folder = QDir::toNativeSeparators(resources.path());
+            EXPECT_EQ(rig.messages[0].text, c.message.contains(QLatin1String("%1")) ? c.message.arg(folder) : c.message);
+        } else {
+            EXPECT_TRUE(rig.messages.empty());
+        }
+    }
+}
+
+TEST(WindowHelp, AskedAgainTheOpenReaderComesBackAndNoSecondIsMade)
 {
     WindowRig rig;
-    rig.manualLanguage = QStringLiteral("Klingon");
+    // The manual as built: its language folder's parent.
+    rig.manualFolder = QFileInfo(QFileInfo(QStringLiteral(ZENO_MANUAL_HTML)).absolutePath()).absolutePath();
+    rig.manualLanguage = QStringLiteral("English");
+    rig.urlOpens = false;
     EditorMainWindow& w = rig.start(false);
     w.helpManual();
-    if (!rig.openedUrls.empty()) {
-        // The manual is installed: it was found by language, else English.
-        EXPECT_TRUE(rig.openedUrls[0].toLocalFile().endsWith(QStringLiteral("ZenoA_ZenoB Remote Editor.pdf")));
-        EXPECT_TRUE(rig.messages.empty());
-        return;
-    }
-    ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_EQ(rig.messages[0].text, QStringLiteral("Failed to load help document.\r\nPlease try re-installing the package."));
+    QPointer<ManualReader> reader = w.findChild<ManualReader*>();
+    ASSERT_TRUE(reader);
+    // The page's ink is for paper; in the reader it is the skin's.
+    QTextDocument* page = reader->browser()->document();
+    const auto inkOf = [&](const QString& words) {
+        const QTextCursor at = page->find(words);
+        return at.isNull() ? QColor() : at.charFormat().foreground().color();
+    };
+    EXPECT_EQ(inkOf(QStringLiteral("Each keyboard of the Zeno series")), QColor(220, 220, 220));
+    EXPECT_EQ(inkOf(QStringLiteral("Marks and the Store key")), QColor(0, 204, 0)) << "a heading";
+    EXPECT_GT(reader->browser()->verticalScrollBar()->maximum(), 0) << "the whole manual scrolls";
+    reader->hide();
+    w.helpManual();
+    EXPECT_EQ(w.findChildren<ManualReader*>().size(), 1);
+    EXPECT_TRUE(reader->isVisible());
+    reader->closeButton()->click();
+    WindowRig::settle();
+    EXPECT_TRUE(reader.isNull());
 }
 
 } // namespace

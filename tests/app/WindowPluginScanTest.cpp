@@ -201,7 +201,10 @@ TEST_F(WindowPluginScan, AToolThatCannotStartStopsTheScanWithAReasonAndRecordsNo
     EXPECT_TRUE(panel->isErrorShown());
     auto* text = panel->findChild<QLabel*>(QStringLiteral("txtError"));
     ASSERT_NE(text, nullptr);
-    EXPECT_FALSE(text->text().isEmpty());
+    EXPECT_EQ(text->text(), QStringLiteral("The plug-in information tool %1 is missing or cannot be run; no plug-in "
+                                           "was examined.")
+                                .arg(QDir::toNativeSeparators(env.toolPath)))
+        << text->text().toStdString();
     EXPECT_FALSE(panel->isCloseLocked()) << "the musician can close it";
     EXPECT_EQ(info().getVSTiList(), (QStringList{"Audio Track", "MIDI Track", "Generic"}));
     EXPECT_FALSE(QFile::exists(tree.filePath(QStringLiteral("data/NotSynthList.txt"))))

@@ -169,6 +169,7 @@ public:
         };
         s.presetBankPath = presetBankPath;
         s.manualLanguage = manualLanguage;
+        s.manualFolder = manualFolder;
         // The window's watch over the ports looks only when a test moves
         // the rig's clock.
         s.clock = &clock;
@@ -224,6 +225,7 @@ public:
     bool onTopDuringBox = false;
     QString presetBankPath;
     QString manualLanguage;
+    QString manualFolder;
     QTemporaryDir folder;
     QDir files{folder.path()};
     std::vector<std::unique_ptr<CSimpleNotifier>> notifiers;

@@ -7,9 +7,17 @@ zeno_gtest(NAME app_window_tests
     ${CMAKE_CURRENT_LIST_DIR}/WindowEntryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowOnLineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowShortcutLockTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowFileErrorTest.cpp
   LIBS zeno_editor Qt6::Test zeno_keyboard_sim)
-target_compile_definitions(app_window_tests PRIVATE ZENO_EDITOR_PROGRAM="$<TARGET_FILE:ZenoRemoteEditor>")
-add_dependencies(app_window_tests ZenoRemoteEditor)
+target_compile_definitions(app_window_tests PRIVATE ZENO_EDITOR_PROGRAM="$<TARGET_FILE:ZenoRemoteEditor>"
+  ZENO_MANUAL_HTML="${ZENO_MANUAL_HTML}")
+add_dependencies(app_window_tests ZenoRemoteEditor zeno_manual_html)
+
+# The marks of unsaved and keyboard-edited data, with the real view and the
+# simulator's keyboard: what a start, a synchronisation and a store leave.
+zeno_gtest(NAME app_window_marks_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowMarksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowStandIns.h
+  LIBS zeno_editor Qt6::Test zeno_keyboard_sim zeno_sync)
 
 # On a real X server (the `x_server` fixture of the widget tests): a real
 # pointer drags the window and presses its stays-on-top key.

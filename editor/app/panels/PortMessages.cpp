@@ -2,11 +2,15 @@
 
 #include "editor/app/EditorText.h"
 #include "editor/app/EditorWindowServices.h"
+#include "editor/app/panels/PanelKit.h"
+#include "editor/file/EditorFile.h"
 #include "editor/widgets/CText.h"
 #include "editor/widgets/COnOffButton.h"
 #include "editor/widgets/skin/Skin.h"
 #include "editor/widgets/skin/SkinTable.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 
@@ -18,6 +22,11 @@ constexpr QSize kPanelSize{442, 402};
 constexpr QRect kPicture{71, 146, 300, 60};
 constexpr QRect kPictureText{71 + 62, 146 + 4, 300 - 70, 60 - 8};
 constexpr QRect kOK{190, 240, 62, 18};
+// A file's error: its sign at the plate's top left, the lines beside it,
+// the key below them.
+constexpr QRect kErrorSign{36, 130, 16, 16};
+constexpr QRect kErrorText{60, 124, 352, 116};
+constexpr QRect kErrorOK{190, 252, 62, 18};
 
 void buildMessageGround(EditorOverlap* panel, const char* picture)
 {
@@ -94,4 +103,55 @@ PortOpenError::PortOpenError(EditorWindowServices* window, const QString& portNa
     // the whole name stays at hand as the tip.
     txtMessage->setText(trimText(txtMessage, m_portName, kPictureText.width()));
     txtMessage->setToolTip(m_portName);
+}
+
+QString FileOpenError::describe(const QString& path, const QString& loadMessage)
+{
+    const QString name = QStringLiteral("\u201C%1\u201D").arg(QFileInfo(path).fileName());
+    const auto is = [&](const char* message) { return loadMessage == QLatin1String(message); };
+    QString plain;
+    if (is(EditorFile::MsgFileNotFound))
+        plain = QStringLiteral("%1 is not there any more: it was moved, renamed or deleted.");
+    else if (is(EditorFile::MsgFileNotOpened))
+        plain = QStringLiteral("%1 could not be read: you may not have the right to read it.");
+    else if (is(EditorFile::MsgNotEditorFile) || is(EditorFile::MsgRootTagDifferent))
+        plain = QStringLiteral("%1 is not a bank file of this editor, or it is damaged.");
+    else if (is(EditorFile::MsgWrongVersion))
+        plain = QStringLiteral("%1 was saved by a newer version of the editor, or it is damaged.");
+    else if (is(EditorFile::MsgParameterNotFound))
+        plain = QStringLiteral("%1 is damaged: part of the bank is missing from it.");
+    else
+        plain = QStringLiteral("%1 is damaged: it is cut short or its text is garbled.");
+    return loadMessage + QLatin1Char('\n') + plain.arg(name) + QStringLiteral(" Nothing was changed.");
+}
+
+FileOpenError::FileOpenError(EditorWindowServices* window, const QString& path, const QString& loadMessage)
+    : EditorOverlap(window->overlayHost(), window->windowWidget()), m_path(path)
+{
+    setObjectName(QStringLiteral("FileOpenError"));
+    setBackgroundPixmap(Skin::pixmap(QStringLiteral("panel.message")));
+    setFixedSize(kPanelSize);
+    const PanelKit::ErrorLines lines = PanelKit::errorLines(this, kErrorSign, kErrorText);
+    txtError = lines.text;
+    txtError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    txtError->setText(describe(path, loadMessage));
+    // The whole path where the text has room only for the name.
+    txtError->setToolTip(QDir::toNativeSeparators(path));
+    lines.sign->show();
+    txtError->show();
+    btnOK = makePanelKey(this, "btnOK", "button.ok", kErrorOK);
+    connect(btnOK, &QAbstractButton::clicked, this, &QWidget::close);
+    for (const char* key : {"Escape", "Return", "Enter"})
+        installShortcut(QString::fromLatin1(key), [this] { emulateOKPressing(); });
+    adjustFont(this);
+}
+
+QString FileOpenError::messageText() const
+{
+    return txtError->text();
+}
+
+void FileOpenError::emulateOKPressing()
+{
+    emulateButtonPressing(btnOK);
 }

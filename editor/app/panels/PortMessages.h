@@ -1,7 +1,7 @@
 #pragma once
-// The two small panels about the keyboard's MIDI port: none of the
-// keyboard's port sets was found at start-up, or the chosen one would not
-// open. Both only inform; OK closes them.
+// The small panels that only inform, OK closing them: none of the
+// keyboard's port sets was found at start-up, the chosen one would not open,
+// or a bank file could not be opened.
 
 #include "editor/widgets/EditorOverlap.h"
 
@@ -12,6 +12,7 @@
 class CText;
 class COnOffButton;
 class EditorWindowServices;
+class QLabel;
 class QWidget;
 
 // The panels' texts stand on the dark skin, not on the light fields the
@@ -46,5 +47,26 @@ public:
 private:
     QString m_portName;
     CText* txtMessage = nullptr;
+    COnOffButton* btnOK = nullptr;
+};
+
+// A bank file that would not open: the loader's own message, then in plain
+// words which file it was, what is wrong with it and that nothing changed.
+class FileOpenError : public EditorOverlap {
+    Q_OBJECT
+public:
+    FileOpenError(EditorWindowServices* window, const QString& path, const QString& loadMessage);
+
+    QString path() const { return m_path; }
+    QString messageText() const;
+    // The whole text for a file and the loader's message.
+    static QString describe(const QString& path, const QString& loadMessage);
+
+public slots:
+    void emulateOKPressing();
+
+private:
+    QString m_path;
+    QLabel* txtError = nullptr;
     COnOffButton* btnOK = nullptr;
 };

@@ -55,6 +55,10 @@ void EditorTemplate::initializeEditBuffer()
     m_fileName->setMemAPIString(QString());
     m_api->allowToRaiseFileEditFlag();
     releaseLCDDisplay();
+    // A flag that stays as it was tells nobody: the marks read it now (at
+    // start-up they would otherwise keep the form's look).
+    updateFileEditFlag();
+    updateBankEditFlag();
 }
 
 bool EditorTemplate::canSaveBankAs() const

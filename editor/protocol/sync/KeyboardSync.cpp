@@ -19,6 +19,7 @@ constexpr int kTemplatesPerBank = 50;
 
 const ParamAddress kCurrentTemplateOfBank0(0, 52, -1, -1);
 const ParamAddress kFileEditFlag(-3, -1, -1, -1);
+const ParamAddress kFileName(-4, -1, -1, -1);
 
 } // namespace
 
@@ -160,8 +161,10 @@ void KeyboardSync::bulkReceived()
     if (m_api->isFileOpenRequestExist()) {
         m_api->setFileOpenRequestFlag(false);
     } else {
-        // The current bank no longer matches any file.
-        m_api->setParam(kFileEditFlag, 1L);
+        // The bank no longer matches the file that is open. With none open
+        // it is what the keyboard holds: nothing is unsaved.
+        const bool fileOpen = !m_api->getParamQString(kFileName).isEmpty();
+        m_api->setParam(kFileEditFlag, fileOpen ? 1L : 0L);
     }
     syncSucceeded();
 }

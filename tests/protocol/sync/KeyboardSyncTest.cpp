@@ -19,9 +19,18 @@ TEST_F(KeyboardSyncRun, AdoptsTheKeyboardsTemplates)
     EXPECT_EQ(api->getBankAvailableFlag(3), 1);
     EXPECT_EQ(number(0, 52, -1, -1), 23) << "the template the keyboard shows";
     EXPECT_TRUE(api->isONLINE());
-    EXPECT_EQ(number(-3, -1, -1, -1), 1) << "the current bank matches no file";
+    EXPECT_EQ(number(-3, -1, -1, -1), 0) << "no file is open: the keyboard holds all of it";
     EXPECT_EQ(sync->done(), sync->total());
     EXPECT_EQ(keyboard.stats().dumpsSent, 100);
+}
+
+TEST_F(KeyboardSyncRun, AdoptedWhileAFileIsOpenTheBankNoLongerMatchesIt)
+{
+    openRoute();
+    api->setParam(ParamAddress(-4, -1, -1, -1), QStringLiteral("/banks/live.X5R"));
+    api->setParam(ParamAddress(-3, -1, -1, -1), 0L);
+    ASSERT_TRUE(run(false, true)) << sync->message().toStdString();
+    EXPECT_EQ(number(-3, -1, -1, -1), 1);
 }
 
 TEST_F(KeyboardSyncRun, SendsTheEditorsBankWhenItsDataWins)
