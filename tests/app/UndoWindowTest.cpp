@@ -154,7 +154,7 @@ public:
         Messages out;
         if (all.size() > seen)
             out.assign(all.begin() + std::ptrdiff_t(seen), all.end());
-        seen = all.size() + 1; // the marker
+        seen = all.size() + prototest::KeyboardMarker::kMessages;
         return out;
     }
     // The template as the memory holds it, to compare before and after.

@@ -71,8 +71,10 @@ struct NumericWriteCase {
 TEST_F(MemoryApi, NumericWriteFlowTable)
 {
     const NumericWriteCase cases[] = {
-        {"CC in bank 0 on-line", {0, 3, 5, 1}, 42, true, true, true, 1,
-            {"enqueue (0, 3, 5, 1)=42", "sendMessage"}},
+        {"CC in bank 0 on-line", {0, 0, 5, 1}, 42, true, true, true, 1,
+            {"enqueue (0, 0, 5, 1)=42", "sendMessage"}},
+        // A change message would land in the template the keyboard shows.
+        {"CC of another template on-line", {0, 3, 5, 1}, 42, true, true, true, 1, {"sendBulk 0,3"}},
         {"CC in bank 1 on-line", {1, 3, 5, 1}, 42, true, true, true, 1, {}},
         {"CC in bank 5 on-line", {5, 3, 5, 1}, 42, true, true, true, 0, {}},
         {"CC with sending suppressed", {0, 3, 5, 1}, 42, true, false, true, 1, {}},
@@ -80,8 +82,8 @@ TEST_F(MemoryApi, NumericWriteFlowTable)
         {"CC out of range", {0, 3, 5, 1}, 128, true, true, false, 0, {}},
         {"display format", {0, 0, 11, 2}, 1, true, true, true, 1,
             {"enqueue (0, 0, 11, 2)=1", "sendMessage"}},
-        {"control type", {0, 9, 14, -1}, 1, true, true, true, 1,
-            {"enqueue (0, 9, 14, -1)=1", "sendMessage"}},
+        {"control type", {0, 0, 14, -1}, 1, true, true, true, 1,
+            {"enqueue (0, 0, 14, -1)=1", "sendMessage"}},
         {"bank available flag", {0, 51, -1, -1}, 0, true, true, true, 0, {}},
         {"bank edit flag", {-6, -1, -1, -1}, 1, true, true, true, 0, {}},
         {"library edit flag", {-5, -1, -1, -1}, 1, true, true, true, 0, {}},
@@ -132,13 +134,14 @@ struct TextWriteCase {
 TEST_F(MemoryApi, TextWriteFlowTable)
 {
     const TextWriteCase cases[] = {
-        {"display name in bank 0", {0, 2, 0, 0}, "Cutoff", true, 1,
-            {"enqueue (0, 2, 0, 0)='Cutoff'", "sendMessage"}},
+        {"display name in bank 0", {0, 0, 0, 0}, "Cutoff", true, 1,
+            {"enqueue (0, 0, 0, 0)='Cutoff'", "sendMessage"}},
         {"display name in bank 1", {1, 2, 0, 0}, "Cutoff", true, 1, {}},
-        {"remote tag ID", {0, 2, 0, 3}, "100000401", true, 1,
-            {"enqueue (0, 2, 0, 3)='100000401'", "sendMessage"}},
-        {"template name", {0, 2, 13, -1}, "Lead", true, 1,
-            {"enqueue (0, 2, 13, -1)='Lead'", "sendMessage"}},
+        {"remote tag ID", {0, 0, 0, 3}, "100000401", true, 1,
+            {"enqueue (0, 0, 0, 3)='100000401'", "sendMessage"}},
+        {"template name", {0, 0, 13, -1}, "Lead", true, 1,
+            {"enqueue (0, 0, 13, -1)='Lead'", "sendMessage"}},
+        {"template name of another template", {0, 2, 13, -1}, "Lead", true, 1, {"sendBulk 0,2"}},
         {"too long a display name", {0, 2, 0, 0}, "1234567890123456", false, 0, {}},
         {"file name", {-4, -1, -1, -1}, "/tmp/x.X5R", true, 0, {}},
         {"library bank", {5, 2, 15, -1}, "Synthia", true, 0, {}},

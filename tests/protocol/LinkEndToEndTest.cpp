@@ -100,6 +100,7 @@ protected:
 
 TEST_F(LinkEndToEndTest, EditsOfTheCurrentBankGoOutAsParameterChanges)
 {
+    api->setParam(ParamAddress(0, 52, -1, -1), 3L); // off line: the keyboard already shows it
     api->setONLINEstate(1);
     ASSERT_TRUE(api->setParam(ParamAddress(0, 3, 0, 1), 0x15L));
     ASSERT_TRUE(api->setParam(ParamAddress(1, 3, 0, 1), 0x16L)); // editor backup: never sent
@@ -109,6 +110,21 @@ TEST_F(LinkEndToEndTest, EditsOfTheCurrentBankGoOutAsParameterChanges)
     EXPECT_EQ(sent[0], "F0 43 10 7F 17 01 10 18 15 F7");
     EXPECT_EQ(sent[1], "F0 43 10 7F 17 01 00 00 42 F7");
     EXPECT_EQ(sent[13], "F0 43 10 7F 17 01 00 0C 20 F7");
+}
+
+// A change message acts on the template the keyboard shows: a value of any
+// other template reaches that template's edit buffer as its dump.
+TEST_F(LinkEndToEndTest, AnEditOfAnotherTemplateGoesOutAsItsDump)
+{
+    api->setParam(ParamAddress(0, 52, -1, -1), 3L);
+    api->setONLINEstate(1);
+    const int shownBefore = keyboard->editBuffer(3).ccNumber(0);
+    ASSERT_TRUE(api->setParam(ParamAddress(0, 5, 0, 1), 0x15L));
+    const auto sent = receivedUpToMarker();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].substr(0, 23), "F0 43 00 7F 17 00 00 0E") << "a dump's header";
+    EXPECT_EQ(keyboard->editBuffer(5).ccNumber(0), 0x15);
+    EXPECT_EQ(keyboard->editBuffer(3).ccNumber(0), shownBefore) << "the shown template is left alone";
 }
 
 TEST_F(LinkEndToEndTest, NothingGoesOutWhileOffline)
@@ -126,7 +142,7 @@ TEST_F(LinkEndToEndTest, ReceivedValuesAreNeverSentBack)
     keyboard->sendToEditor({0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x10, 0x18, 0x33, 0xF7});
     keyboard->sendToEditor({0xF0, 0x43, 0x10, 0x7F, 0x19, 0x01, 0x10, 0x09, 0x5A, 0xF7});
     ASSERT_TRUE(waitUntil([&] { return number(0, 2, 0, 1) == 0x33 && text(0, 2, 0, 0) == "Z"; }));
-    EXPECT_EQ(receivedUpToMarker().size(), before + 1) << "only the marker edit went out";
+    EXPECT_EQ(receivedUpToMarker().size(), before + KeyboardMarker::kMessages) << "only the marker edits went out";
 }
 
 TEST_F(LinkEndToEndTest, TemplateSelectionsAreNotBouncedBack)

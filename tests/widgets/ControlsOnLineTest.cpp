@@ -63,7 +63,7 @@ TEST_F(ControlsOnLine, DraggedSliderReachesTheKeyboardAndFollowsIt)
     const int templ = api->keyboardTemplateNumber();
     ASSERT_TRUE(api->setParam(ParamAddress(0, templ, 5, 1), 0x20L));
     api->setONLINEstate(1);
-    const std::size_t before = receivedUpToMarker().size() + 1; // with the marker
+    const std::size_t before = receivedUpToMarker().size() + prototest::KeyboardMarker::kMessages;
 
     CTextSlider slider;
     slider.resize(60, 20);
@@ -105,7 +105,8 @@ TEST_F(ControlsOnLine, DraggedSliderReachesTheKeyboardAndFollowsIt)
     ASSERT_TRUE(waitUntil([&] { return slider.value() == 0x41 && slider.doubleBuffer().rebuildCount() > rebuilds; }));
     EXPECT_EQ(slider.displayText(), QStringLiteral("65"));
     EXPECT_EQ(changesElsewhere.load(), 0);
-    EXPECT_EQ(receivedUpToMarker().size(), before + 2) << "the keyboard's value is not sent back";
+    EXPECT_EQ(receivedUpToMarker().size(), before + 1 + prototest::KeyboardMarker::kMessages)
+        << "the keyboard's value is not sent back";
 }
 
 } // namespace
@@ -117,7 +118,7 @@ TEST_F(ControlsOnLine, ATypedNumberReachesTheKeyboardAsOneChange)
     const int templ = api->keyboardTemplateNumber();
     ASSERT_TRUE(api->setParam(ParamAddress(0, templ, 5, 1), 0x20L));
     api->setONLINEstate(1);
-    const std::size_t before = receivedUpToMarker().size() + 1; // with the marker
+    const std::size_t before = receivedUpToMarker().size() + prototest::KeyboardMarker::kMessages;
     CTextSlider slider;
     slider.resize(60, 20);
     slider.setDirectEdit(true);

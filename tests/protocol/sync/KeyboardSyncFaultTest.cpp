@@ -124,7 +124,10 @@ TEST_F(KeyboardSyncRun, EachKeyboardFaultEndsTheRunCleanlyAndARetrySucceeds)
             expectBankMatches(1, true);
             expectBankMatches(0, false);
             EXPECT_EQ(number(0, 52, -1, -1), 23);
-            // Back to the editor's own data for the next case.
+            EXPECT_TRUE(api->isONLINE());
+            // Back to the editor's own data for the next case, off line: on
+            // line each template would go to the keyboard as its dump.
+            api->setONLINEstate(0);
             api->denyToRaiseFileEditFlag();
             for (int t = 0; t < kTemplateCount; ++t) {
                 ASSERT_TRUE(api->setParam(ParamAddress(0, t, 13, -1), QStringLiteral("Mine %1").arg(t)));
@@ -132,7 +135,9 @@ TEST_F(KeyboardSyncRun, EachKeyboardFaultEndsTheRunCleanlyAndARetrySucceeds)
             }
             api->allowToRaiseFileEditFlag();
         }
-        EXPECT_TRUE(api->isONLINE());
+        if (c.sendOnly) {
+            EXPECT_TRUE(api->isONLINE());
+        }
     }
 }
 
