@@ -52,6 +52,9 @@ class KeyboardSyncRecovery : public KeyboardSyncRun {
 protected:
     void prepare(const Scenario& s)
     {
+        // Off line first: on line each of the editor's templates written
+        // below would go to the keyboard as its dump.
+        api->setONLINEstate(0);
         for (int t = 0; t < kTemplateCount; ++t) {
             keyboard.setStored(t, keyboardTemplate(t, "Stored"));
             keyboard.setEditBuffer(t, keyboardTemplate(t, "Edit"));
