@@ -2,7 +2,7 @@
 // with the simulator's keyboard over the virtual MIDI service: the start-up
 // synchronisation, an edit reaching the keyboard, storing, saving, the save
 // question, and a keyboard switched on while the editor waits off line.
-#include "tests/app/WindowStandIns.h"
+#include "tests/app/OnLineWindow.h"
 
 #include "editor/app/panels/AutoSync.h"
 #include "editor/app/panels/Confirmations.h"
@@ -21,57 +21,10 @@ namespace {
 
 using prototest::hex;
 
-class EditorEndToEnd : public ::testing::Test {
+class EditorEndToEnd : public ::testing::Test, public OnLineWindow {
 protected:
-    EditorEndToEnd()
-    {
-        keyboard = std::make_unique<KeyboardEmulator>();
-        EditorSettings().setPortName(QStringLiteral("Velmor Zeno Series"));
-    }
-    ~EditorEndToEnd() override
-    {
-        rig.window.reset();
-        WindowRig::settle();
-        keyboard.reset();
-    }
-
-    // The editor's real parts; the synchronisation panel runs on the rig's
-    // clock, as the route's watcher does, so no time passes unless a test
-    // says so.
-    EditorMainWindow& start(bool noFileGiven)
-    {
-        EditorParts parts = defaultEditorParts();
-        parts.autoSync = [this](EditorWindowServices* w, bool send, bool editOnly) -> QWidget* {
-            return new AutoSync(w, send, editOnly, rig.clock);
-        };
-        rig.window = std::make_unique<EditorMainWindow>(rig.api.get(), noFileGiven, parts, rig.seams());
-        rig.window->show();
-        online = rig.notifier("isOnline");
-        return *rig.window;
-    }
     EditorTemplate* view() { return dynamic_cast<EditorTemplate*>(rig.window->templateView()); }
-    template <typename T>
-    T* find(const char* name)
-    {
-        return rig.window->findChild<T*>(QString::fromLatin1(name));
-    }
-    // The start-up panel waits for the user: Start (Return) runs it.
-    void pressStart()
-    {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.panel(OverlayPanel::AutoSync) != nullptr; }, 5000));
-        auto* start = rig.panel(OverlayPanel::AutoSync)->findChild<QAbstractButton*>(QStringLiteral("btnStart"));
-        ASSERT_NE(start, nullptr);
-        ASSERT_TRUE(start->isVisible()) << "the keyboard is chosen";
-        start->click();
-    }
-    bool waitOnline()
-    {
-        return QTest::qWaitFor(
-            [&] {
-                return online->getMemAPICurrentValue() == 1 && !rig.panel(OverlayPanel::AutoSync);
-            },
-            20000);
-    }
+    void pressStart() { ASSERT_TRUE(clickStart()) << "the start-up panel with its Start key, the keyboard chosen"; }
     // What the keyboard heard up to a marker (see KeyboardMarker).
     std::vector<std::string> receivedUpToMarker() { return marker.receivedUpToMarker(*rig.api, *keyboard); }
     void pressYes(OverlayPanel kind)
@@ -82,9 +35,6 @@ protected:
         WindowRig::settle();
     }
 
-    WindowRig rig;
-    std::unique_ptr<KeyboardEmulator> keyboard;
-    CSimpleNotifier* online = nullptr;
     prototest::KeyboardMarker marker;
 };
 

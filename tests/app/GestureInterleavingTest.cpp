@@ -5,15 +5,14 @@
 // (another template, a knob's value), on line with the simulator. After
 // every gesture: the keyboard's edit buffers equal bank 0, and no template
 // changed that no gesture aimed at. At the end, undo of everything gives
-// the start back (values the keyboard changed keep the keyboard's last
-// word) and redo of everything gives the end back.
+// the start back and redo of everything gives the end back, for every value
+// the keyboard did not change.
 //
 // ZENO_GESTURE_SEED replays one sequence, ZENO_GESTURE_RUNS and
 // ZENO_GESTURE_STEPS make the run longer; a failure prints its seed and
 // the gestures that led to it.
-#include "tests/app/WindowStandIns.h"
+#include "tests/app/OnLineWindow.h"
 
-#include "editor/app/panels/AutoSync.h"
 #include "editor/app/views/EditorTemplate.h"
 #include "editor/app/views/EditorTemplateForm.h"
 #include "editor/widgets/CLineEdit.h"
@@ -129,41 +128,14 @@ unsigned long envNumber(const char* name, unsigned long fallback)
     return value && *value ? std::strtoul(value, nullptr, 10) : fallback;
 }
 
-class GestureInterleaving : public ::testing::Test {
+class GestureInterleaving : public ::testing::Test, public OnLineWindow {
 public:
-    GestureInterleaving()
-    {
-        keyboard = std::make_unique<KeyboardEmulator>();
-        EditorSettings().setPortName(QStringLiteral("Velmor Zeno Series"));
-    }
-    ~GestureInterleaving() override
-    {
-        rig.window.reset();
-        WindowRig::settle();
-        keyboard.reset();
-    }
-
     // The whole editor, started and synchronised with the keyboard.
-    bool start()
+    bool startSynchronised()
     {
-        EditorParts parts = defaultEditorParts();
-        parts.autoSync = [this](EditorWindowServices* w, bool send, bool editOnly) -> QWidget* {
-            return new AutoSync(w, send, editOnly, rig.clock);
-        };
-        rig.window = std::make_unique<EditorMainWindow>(rig.api.get(), true, parts, rig.seams());
-        rig.window->show();
+        start(true);
         rig.window->activateWindow();
-        if (!QTest::qWaitForWindowActive(rig.window.get()))
-            return false;
-        CSimpleNotifier* online = rig.notifier("isOnline");
-        if (!QTest::qWaitFor([&] { return rig.panel(OverlayPanel::AutoSync) != nullptr; }, 5000))
-            return false;
-        auto* startKey = rig.panel(OverlayPanel::AutoSync)->findChild<QAbstractButton*>(QStringLiteral("btnStart"));
-        if (!startKey)
-            return false;
-        startKey->click();
-        return QTest::qWaitFor(
-            [&] { return online->getMemAPICurrentValue() == 1 && !rig.panel(OverlayPanel::AutoSync); }, 20000);
+        return QTest::qWaitForWindowActive(rig.window.get()) && clickStart() && waitOnline();
     }
 
     EditorTemplate* view() { return dynamic_cast<EditorTemplate*>(rig.window->templateView()); }
@@ -221,8 +193,6 @@ public:
         QApplication::sendEvent(widget, &event);
     }
 
-    WindowRig rig;
-    std::unique_ptr<KeyboardEmulator> keyboard;
     int markers = 0;
 };
 
@@ -412,16 +382,17 @@ struct Sequence {
             return failed;
         const BankImage end = t.memoryBank();
 
+        // Values the keyboard changed follow the undo history's own rule
+        // (a step is not replayed over a value that is no longer what it
+        // left), which the memory's model test checks; here they are left
+        // out.
         std::set<std::pair<int, int>> keyboardCells;
-        BankImage expected = start;
-        for (const auto& [cell, value] : keyboardWord) {
+        for (const auto& [cell, value] : keyboardWord)
             keyboardCells.insert(cell);
-            expected[std::size_t(cell.first)][std::size_t(cell.second)] = value;
-        }
         log.push_back("undo everything (" + std::to_string(replayAll(true)) + " steps)");
         if (std::string failed = check("after it"); !failed.empty())
             return failed;
-        std::string diff = differences(expected, t.memoryBank(), {}, "start", "after undo");
+        std::string diff = differences(start, t.memoryBank(), keyboardCells, "start", "after undo");
         if (!diff.empty())
             return "undo of everything did not give the start back:\n" + diff;
 
@@ -440,7 +411,7 @@ TEST_F(GestureInterleaving, EveryEditLandsWhereItWasAimed)
     const bool replaying = std::getenv("ZENO_GESTURE_SEED") != nullptr;
     const int runs = replaying ? 1 : int(envNumber("ZENO_GESTURE_RUNS", 2));
     const int steps = int(envNumber("ZENO_GESTURE_STEPS", 25));
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(startSynchronised());
     for (int run = 0; run < runs; ++run) {
         const auto seed = replaying ? unsigned(envNumber("ZENO_GESTURE_SEED", 0)) : std::random_device{}();
         Sequence sequence{*this, std::mt19937(seed), {}, {}, {}, {}};

@@ -3,7 +3,7 @@
 // the keyboard while a file is open no longer matches it; and once the
 // keyboard has stored its templates, its edited mark and the Store glow go
 // out, whether the editor asked for the store or the keyboard's own key did.
-#include "tests/app/WindowStandIns.h"
+#include "tests/app/OnLineWindow.h"
 
 #include "editor/app/panels/AutoSync.h"
 #include "editor/app/panels/Confirmations.h"
@@ -18,46 +18,19 @@
 
 namespace {
 
-class WindowMarks : public ::testing::Test {
+class WindowMarks : public ::testing::Test, public OnLineWindow {
 protected:
-    WindowMarks()
-    {
-        keyboard = std::make_unique<KeyboardEmulator>();
-        EditorSettings().setPortName(QStringLiteral("Velmor Zeno Series"));
-    }
-    ~WindowMarks() override
-    {
-        rig.window.reset();
-        WindowRig::settle();
-        keyboard.reset();
-    }
-
     EditorMainWindow& start(bool noFileGiven)
     {
-        EditorParts parts = defaultEditorParts();
-        parts.autoSync = [this](EditorWindowServices* w, bool send, bool editOnly) -> QWidget* {
-            return new AutoSync(w, send, editOnly, rig.clock);
-        };
-        rig.window = std::make_unique<EditorMainWindow>(rig.api.get(), noFileGiven, parts, rig.seams());
-        rig.window->show();
-        online = rig.notifier("isOnline");
+        EditorMainWindow& w = OnLineWindow::start(noFileGiven);
         fileEdit = rig.notifier("fileEditFlag");
         fileName = rig.notifier("fileName");
-        return *rig.window;
-    }
-    template <typename T>
-    T* find(const char* name)
-    {
-        return rig.window->findChild<T*>(QString::fromLatin1(name));
+        return w;
     }
     void synchronise()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.panel(OverlayPanel::AutoSync) != nullptr; }, 5000));
-        auto* startKey = rig.panel(OverlayPanel::AutoSync)->findChild<QAbstractButton*>(QStringLiteral("btnStart"));
-        ASSERT_NE(startKey, nullptr);
-        startKey->click();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return online->getMemAPICurrentValue() == 1 && !rig.panel(OverlayPanel::AutoSync); }, 20000));
+        ASSERT_TRUE(clickStart());
+        ASSERT_TRUE(waitOnline());
         WindowRig::settle();
     }
     // The keyboard-edited mark and the Store key with its glow, as shown.
@@ -81,9 +54,6 @@ protected:
         return QTest::qWaitFor([&] { return keyboardEditedMarks() == wanted; }, 5000);
     }
 
-    WindowRig rig;
-    std::unique_ptr<KeyboardEmulator> keyboard;
-    CSimpleNotifier* online = nullptr;
     CSimpleNotifier* fileEdit = nullptr;
     CSimpleNotifier* fileName = nullptr;
 };
