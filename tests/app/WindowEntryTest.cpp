@@ -1,5 +1,6 @@
 // The entry: the command line, a second start handing its file to the
 // running editor, and the program itself run as a child process.
+#include "tests/app/PrivateHome.h"
 #include "tests/app/WindowStandIns.h"
 
 #include "editor/app/EditorEntry.h"
@@ -135,17 +136,7 @@ class EditorProcess : public ::testing::Test {
 protected:
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        QDir().mkpath(home.filePath(QStringLiteral("runtime")));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ZENO_MIDI_BACKEND"), QStringLiteral("virtual"));
-        return env;
+        return privateHomeEnvironment(home);
     }
     void start(QProcess& p, const QStringList& args)
     {

@@ -1,5 +1,6 @@
 // The window's zoom: the View menu and its setting, the restart a new zoom
 // asks for, and the program drawn at each zoom (its snapshot).
+#include "tests/app/PrivateHome.h"
 #include "tests/app/WindowStandIns.h"
 
 #include "editor/app/EditorConstants.h"
@@ -209,16 +210,7 @@ class ZoomedProgram : public ::testing::Test {
 protected:
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        QDir().mkpath(home.filePath(QStringLiteral("runtime")));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ZENO_MIDI_BACKEND"), QStringLiteral("virtual"));
+        QProcessEnvironment env = privateHomeEnvironment(home);
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
         return env;
     }
